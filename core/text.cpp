@@ -1,0 +1,118 @@
+#include "text.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <new>
+
+const char* nextChar(const char* p) {
+    if (*p == 0) return p;
+    if (isLeadByte(static_cast<unsigned char>(*p)) && p[1] != 0) return p + 2;
+    return p + 1;
+}
+
+const char* findLastChar(const char* text, char c) {
+    const char* found = 0;
+    for (const char* p = text; *p; p = nextChar(p)) {
+        if (*p == c) found = p;
+    }
+    return found;
+}
+
+String::~String() { free(data_); }
+
+bool String::equals(const char* other) const {
+    return strcmp(text(), other) == 0;
+}
+
+bool String::reserve(int capacity) {
+    if (capacity <= capacity_ && data_) return true;
+    int grown = capacity_ * 2;
+    if (grown < capacity) grown = capacity;
+    if (grown < 15) grown = 15;
+    char* bigger = static_cast<char*>(realloc(data_, static_cast<size_t>(grown) + 1));
+    if (!bigger) return false;
+    if (!data_) bigger[0] = 0;
+    data_ = bigger;
+    capacity_ = grown;
+    return true;
+}
+
+void String::setLength(int count) {
+    length_ = count;
+    if (data_) data_[count] = 0;
+}
+
+bool String::assign(const char* source) { return assign(source, static_cast<int>(strlen(source))); }
+
+bool String::assign(const char* source, int count) {
+    if (!reserve(count)) return false;
+    memmove(data_, source, static_cast<size_t>(count));
+    setLength(count);
+    return true;
+}
+
+bool String::append(const char* source) { return append(source, static_cast<int>(strlen(source))); }
+
+bool String::append(const char* source, int count) {
+    if (count == 0) return reserve(length_);
+    if (!reserve(length_ + count)) return false;
+    memmove(data_ + length_, source, static_cast<size_t>(count));
+    setLength(length_ + count);
+    return true;
+}
+
+void String::clear() {
+    free(data_);
+    data_ = 0;
+    length_ = 0;
+    capacity_ = 0;
+}
+
+void String::swap(String& other) {
+    char* d = data_; data_ = other.data_; other.data_ = d;
+    int l = length_; length_ = other.length_; other.length_ = l;
+    int c = capacity_; capacity_ = other.capacity_; other.capacity_ = c;
+}
+
+bool StringList::append(const char* text) { return append(text, static_cast<int>(strlen(text))); }
+
+bool StringList::append(const char* text, int length) {
+    if (count_ == capacity_) {
+        int grown = capacity_ ? capacity_ * 2 : 8;
+        String* bigger = static_cast<String*>(realloc(static_cast<void*>(items_), sizeof(String) * static_cast<size_t>(grown)));
+        if (!bigger) return false;
+        // A String holds only a pointer and two counts, so moving its bytes is a move.
+        items_ = bigger;
+        capacity_ = grown;
+    }
+    String* item = new (&items_[count_]) String;
+    if (!item->assign(text, length)) {
+        item->~String();
+        return false;
+    }
+    ++count_;
+    return true;
+}
+
+int StringList::find(const char* text) const {
+    for (int i = 0; i < count_; ++i) {
+        if (items_[i].equals(text)) return i;
+    }
+    return -1;
+}
+
+void StringList::removeAt(int index) {
+    if (index < 0 || index >= count_) return;
+    items_[index].~String();
+    memmove(static_cast<void*>(&items_[index]), &items_[index + 1], sizeof(String) * static_cast<size_t>(count_ - index - 1));
+    --count_;
+}
+
+void StringList::clear() {
+    for (int i = 0; i < count_; ++i) items_[i].~String();
+    free(items_);
+    items_ = 0;
+    count_ = 0;
+    capacity_ = 0;
+}

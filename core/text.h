@@ -1,0 +1,82 @@
+// Owned narrow strings and string lists.
+//
+// All launcher text is held in the system's ANSI code page. Scans step by
+// characters of that code page (see nextChar), so the trail byte of a
+// double-byte character is never mistaken for '.', '\\', '"' or a space.
+//
+// Every operation that allocates returns false when memory runs out and then
+// leaves its object as it was.
+#pragma once
+
+#include <stddef.h>
+
+// True when the byte begins a double-byte character of the ANSI code page.
+// Supplied by the platform layer (and by the native tests).
+bool isLeadByte(unsigned char byte);
+
+// A test applied to the first byte of a character, such as "is white space".
+typedef bool (*ByteTest)(unsigned char byte);
+
+// The position of the character after the one at p; never steps past the
+// terminating zero.
+const char* nextChar(const char* p);
+
+// Last occurrence of c in text scanning by characters, or null.
+const char* findLastChar(const char* text, char c);
+
+class String {
+public:
+    String() : data_(0), length_(0), capacity_(0) {}
+    ~String();
+    String(const String&) = delete;
+    String& operator=(const String&) = delete;
+
+    // Never null: an empty string gives "".
+    const char* text() const { return data_ ? data_ : ""; }
+    char* data() { return data_; }
+    int length() const { return length_; }
+    bool empty() const { return length_ == 0; }
+    bool equals(const char* other) const;
+
+    bool assign(const char* source);
+    bool assign(const char* source, int count);
+    bool append(const char* source);
+    bool append(const char* source, int count);
+    bool append(char c) { return append(&c, 1); }
+    // Makes room for at least capacity characters besides the terminator.
+    bool reserve(int capacity);
+    // Sets the length after the caller wrote into data(); count <= capacity.
+    void setLength(int count);
+    void truncate(int count) { if (count < length_) setLength(count); }
+    void clear();
+    void swap(String& other);
+
+private:
+    char* data_;
+    int length_;
+    int capacity_;
+};
+
+class StringList {
+public:
+    StringList() : items_(0), count_(0), capacity_(0) {}
+    ~StringList() { clear(); }
+    StringList(const StringList&) = delete;
+    StringList& operator=(const StringList&) = delete;
+
+    int count() const { return count_; }
+    const char* at(int index) const { return items_[index].text(); }
+    int lengthAt(int index) const { return items_[index].length(); }
+
+    bool append(const char* text);
+    bool append(const char* text, int length);
+    // Index of the first entry equal to text (whole entry, case-sensitive), or -1.
+    int find(const char* text) const;
+    void removeAt(int index);
+    void clear();
+
+private:
+    String* items_;
+    int count_;
+    int capacity_;
+};

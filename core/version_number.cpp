@@ -1,0 +1,77 @@
+#include "version_number.h"
+
+#include "format.h"
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isFill(int component) { return component == 0 || component == versionFillMaximum; }
+
+}  // namespace
+
+bool VersionNumber::parse(const char* text, int fill) {
+    if (*text == 0) return false;
+    for (int i = 0; i < 4; ++i) components[i] = 0;
+    const char* p = text;
+    while (*p && !isDigit(*p)) ++p;
+    if (!*p) return false;
+    int k = 0;
+    for (;;) {
+        unsigned int value = 0;
+        for (; isDigit(*p); ++p) value = value * 10u + static_cast<unsigned int>(*p - '0');
+        components[k] = static_cast<int>(value);
+        while (*p && !isDigit(*p)) ++p;
+        if (!*p) break;
+        if (++k == 4) return true;
+    }
+    for (int i = k + 1; i < 4; ++i) components[i] = fill;
+    return true;
+}
+
+int VersionNumber::compare(const VersionNumber& other) const {
+    for (int i = 0; i < 4; ++i) {
+        if (components[i] < other.components[i]) return -1;
+        if (components[i] > other.components[i]) return 1;
+    }
+    return 0;
+}
+
+bool VersionNumber::isAllZero() const {
+    return components[0] == 0 && components[1] == 0 && components[2] == 0 && components[3] == 0;
+}
+
+bool VersionNumber::isUnspecified() const {
+    if (isAllZero()) return true;
+    for (int i = 0; i < 4; ++i) {
+        if (components[i] != versionFillMaximum) return false;
+    }
+    return true;
+}
+
+bool VersionNumber::toText(String& out) const {
+    int last = 3;
+    while (last >= 0 && isFill(components[last])) --last;
+    if (last < 0) return out.assign("0.0.0.0");
+    out.clear();
+    String piece;
+    for (int i = 0; i <= last; ++i) {
+        if (!formatMessage(piece, i == 0 ? "%d" : ".%d", "", components[i]) || !out.append(piece.text(), piece.length())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool requirementText(const VersionNumber& minimum, const VersionNumber& maximum, String& out) {
+    String low, high;
+    bool lowFree = minimum.isUnspecified();
+    bool highFree = maximum.isUnspecified();
+    if (lowFree && highFree) return out.assign("latest version");
+    if (!minimum.toText(low) || !maximum.toText(high)) return false;
+    if (lowFree) return formatMessage(out, "maximum %s", high.text(), 0);
+    if (highFree) return formatMessage(out, "minimum %s", low.text(), 0);
+    if (minimum.equals(maximum)) return formatMessage(out, "version %s is required", low.text(), 0);
+    if (!formatMessage(out, "between %s and ", low.text(), 0)) return false;
+    return out.append(high.text(), high.length());
+}

@@ -1,0 +1,47 @@
+#include <windows.h>
+
+#include "java_launcher.h"
+#include "jvm.h"
+#include "runtime_discovery.h"
+
+namespace {
+
+// The runtime's bin folder: the VM library lies in bin\<variant>\jvm.dll.
+bool binFolderOf(const char* libraryPath, String& out) {
+    String variant;
+    if (!directoryOfPath(libraryPath, variant) || variant.length() < 2) return false;
+    variant.truncate(variant.length() - 1);
+    return directoryOfPath(variant.text(), out) && !out.empty();
+}
+
+}  // namespace
+
+bool loadVmLibrary(JavaLauncher& launcher) {
+    // The VM library needs DLLs of its runtime's bin folder, such as the C
+    // runtime, which the default search would not find there.
+    String binFolder;
+    bool searchBin = binFolderOf(launcher.vmLibraryPath.text(), binFolder) && SetDllDirectoryA(binFolder.text());
+    HMODULE library = LoadLibraryA(launcher.vmLibraryPath.text());
+    DWORD error = GetLastError();
+    if (searchBin) SetDllDirectoryA(0);
+    if (!library) {
+        notifyError(launcher.splashWindow, "Failed to load Java VM library: %s (errno = %d).\n",
+                    launcher.vmLibraryPath.text(), static_cast<int>(error));
+        return false;
+    }
+    FARPROC create = GetProcAddress(library, "JNI_CreateJavaVM");
+    if (!create) {
+        notifyError(launcher.splashWindow, "Windows exception: %s (errno = %d).\n", "cannot find CreateJavaVM JNI",
+                    static_cast<int>(GetLastError()));
+        return false;
+    }
+    launcher.createJavaVM = reinterpret_cast<CreateJavaVMFunction>(reinterpret_cast<void*>(create));
+    FARPROC defaults = GetProcAddress(library, "JNI_GetDefaultJavaVMInitArgs");
+    if (!defaults) {
+        notifyError(launcher.splashWindow, "Windows exception: %s (errno = %d).\n", "cannot find CreateJavaVM JNI",
+                    static_cast<int>(GetLastError()));
+        return false;
+    }
+    launcher.getDefaultJavaVMInitArgs = reinterpret_cast<GetDefaultJavaVMInitArgsFunction>(reinterpret_cast<void*>(defaults));
+    return true;
+}
