@@ -1,0 +1,70 @@
+#!/bin/bash
+# run-arch.sh ARCH [--x] -- COMMAND [ARGS...]
+# Runs a Linux COMMAND (a test script) where Windows programs of ARCH (x86 or
+# x64) can be started with Wine, in the WINEPREFIX of the caller.
+#   x64: directly.
+#   x86: directly when this kernel runs 32-bit code; otherwise through the
+#        shared i686-run tools (every 32-bit process under qemu-i386) when they
+#        are beside the project; otherwise the run is skipped: one line that
+#        says so, and exit status 77, which CTest reports as skipped.
+#   --x: COMMAND gets an Xvfb display of its own, stopped by its pid after.
+# The prefix's wineserver is stopped when COMMAND is done.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+shared=${TANDEM_SHARED_DIR:-$root/../shared}
+
+arch=$1; shift
+want_x=0
+if [ "${1:-}" = "--x" ]; then want_x=1; shift; fi
+[ "${1:-}" = "--" ] && shift
+: "${WINEPREFIX:?WINEPREFIX must be set}"
+export WINEDEBUG=${WINEDEBUG:--all}
+
+native32() {
+    local ld=/usr/lib/i386-linux-gnu/ld-linux.so.2
+    [ -x "$ld" ] && "$ld" --version >/dev/null 2>&1
+}
+
+# The command with the prefix's wineserver stopped afterwards.
+inner() { "$@"; local rc=$?; /usr/lib/wine/wineserver -k >/dev/null 2>&1; return $rc; }
+
+with_display() {
+    local work display pid rc
+    work=$(mktemp -d)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    pid=$!
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+    if [ ! -s "$work/display" ]; then
+        echo "run-arch: Xvfb did not start: $(tail -3 "$work/xvfb.log")" >&2
+        kill "$pid" 2>/dev/null; rm -rf "$work"; return 1
+    fi
+    DISPLAY=:$(head -1 "$work/display") inner "$@"
+    rc=$?
+    kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+    rm -rf "$work"
+    return $rc
+}
+
+direct() {
+    if [ $want_x = 1 ]; then with_display "$@"; else inner "$@"; fi
+}
+
+case $arch in
+    x64) direct "$@"; exit $? ;;
+    x86) ;;
+    *) echo "run-arch: unknown architecture $arch" >&2; exit 2 ;;
+esac
+
+if native32; then direct "$@"; exit $?; fi
+runner=$shared/i686-run/run-i686
+if [ -x "$runner" ] && [ -f "${I686RUN_CACHE:-/tmp/i686run}/mode" ]; then
+    opts=(--timeout 1200)
+    [ $want_x = 1 ] || opts+=(--no-x)
+    # run-i686 sets up its own prefix; the test keeps using the caller's.
+    "$runner" "${opts[@]}" "$PWD" -- env WINEPREFIX="$WINEPREFIX" WINEDEBUG="$WINEDEBUG" \
+        bash -c '"$@"; rc=$?; /usr/lib/wine/wineserver -k >/dev/null 2>&1; exit $rc' inner "$@"
+    exit $?
+fi
+echo "SKIPPED: x86 run: this kernel cannot run 32-bit code and the i686-run tools are not available"
+exit 77

@@ -1,0 +1,61 @@
+"""Running Windows programs under Wine from the end-to-end tests.
+
+The scripts that import this run inside tests/e2e/run-arch.sh, which provides
+WINEPREFIX (and DISPLAY when asked) for the architecture under test. Exit codes
+are read on the Windows side, by the launch helper, because a Linux exit status
+keeps only 8 bits.
+"""
+import os
+import subprocess
+import tempfile
+
+WINE64 = "/usr/lib/wine/wine64"
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+
+
+def windows_path(path):
+    """The Wine path of a Linux path (drive Z: is the root)."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def testbin(arch):
+    """Folder of the Windows-side test helpers built for arch (x86 or x64)."""
+    return os.path.join(ROOT, "build", "i686" if arch == "x86" else "x86_64", "testbin")
+
+
+def dist(arch):
+    return os.path.join(ROOT, "dist", arch)
+
+
+def run(command_line, cwd, timeout=120, stdin=None):
+    """Starts a raw Windows command line (bytes) in cwd, exactly as given.
+
+    Returns (stdout bytes, stderr bytes, full 32-bit exit code). The launch
+    helper is a 64-bit program, so it runs natively on wine64 and starts 32-bit
+    and 64-bit programs alike.
+    """
+    if isinstance(command_line, str):
+        command_line = command_line.encode("latin-1")
+    launcher = os.path.join(testbin("x64"), "launch.exe")
+    with tempfile.TemporaryDirectory() as scratch:
+        code_file = os.path.join(scratch, "code.txt")
+        completed = subprocess.run(
+            [WINE64, launcher, windows_path(code_file), command_line.hex()],
+            cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            stdin=subprocess.DEVNULL if stdin is None else stdin, timeout=timeout)
+        if not os.path.exists(code_file):
+            raise RuntimeError("launch helper failed (%d): %s" % (
+                completed.returncode, completed.stderr.decode("latin-1", "replace")))
+        with open(code_file) as f:
+            code = int(f.read().strip())
+    return completed.stdout, completed.stderr, code
+
+
+def import_registry(text, cwd):
+    """Imports a .reg file text (REGEDIT4 syntax) with the 64-bit regedit."""
+    path = os.path.join(cwd, "import.reg")
+    with open(path, "w", newline="\r\n") as f:
+        f.write(text)
+    subprocess.run([WINE64, "regedit", "/S", windows_path(path)], cwd=cwd, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    os.remove(path)
