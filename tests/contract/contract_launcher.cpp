@@ -1,0 +1,54 @@
+// contract_launcher LIBJVM CLASSPATH MAINCLASS [--opt OPTION]... -- [ARG]...
+//
+// Runs the launcher's own VM start-up (JavaLauncher::run) against a real Java
+// VM library, with the launch record filled in as the settings reader and the
+// command line splitter would fill it. The exit status is run()'s result (so
+// -1 shows as 255), unless the Java program ends the process itself.
+#include <stdio.h>
+#include <string.h>
+
+#include "java_launcher.h"
+
+namespace {
+
+int usage() {
+    fputs("usage: contract_launcher LIBJVM CLASSPATH MAINCLASS [--opt OPTION]... -- [ARG]...\n", stderr);
+    return 2;
+}
+
+bool fill(JavaLauncher& launcher, int argc, char** argv) {
+    String classPath;
+    if (!launcher.vmLibraryPath.assign(argv[1]) || !classPath.assign("-Djava.class.path=") ||
+        !classPath.append(argv[2]) || !launcher.vmOptions.append(classPath.text(), classPath.length()) ||
+        !launcher.mainClass.assign(argv[3])) {
+        return false;
+    }
+    // The settings reader names the class as FindClass wants it.
+    for (char* p = launcher.mainClass.data(); *p; ++p) {
+        if (*p == '.') *p = '/';
+    }
+    int i = 4;
+    for (; i < argc && strcmp(argv[i], "--") != 0; i += 2) {
+        if (strcmp(argv[i], "--opt") != 0 || i + 1 >= argc) return false;
+        if (!launcher.vmOptions.append(argv[i + 1])) return false;
+    }
+    if (i >= argc) return false;
+    for (++i; i < argc; ++i) {
+        if (!launcher.programArguments.append(argv[i], static_cast<int>(strlen(argv[i])))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 5) return usage();
+    int status;
+    {
+        // Leaving this block destroys the record, and with it the VM.
+        JavaLauncher launcher;
+        if (!fill(launcher, argc, argv)) return usage();
+        status = launcher.run();
+    }
+    return status;
+}

@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""run_contract.py LAUNCHER CLASSES [CASE...]
+
+Runs contract_launcher against the real Java VM, one child process per case
+(a process can create only one VM), and checks exit status and output bytes.
+Without CASE every case runs. Exit status 77 (skipped) when no Java VM
+library or no compiled classes are at hand.
+"""
+import glob
+import os
+import subprocess
+import sys
+
+SKIP = 77
+
+
+def skip(reason):
+    print("SKIPPED: " + reason)
+    sys.exit(SKIP)
+
+
+def find_libjvm():
+    java_home = os.environ.get("JAVA_HOME")
+    if java_home:
+        path = os.path.join(java_home, "lib", "server", "libjvm.so")
+        if not os.path.isfile(path):
+            skip("JAVA_HOME is set to %s, which holds no lib/server/libjvm.so" % java_home)
+        return path
+    candidates = ["/usr/lib/jvm/java-17-openjdk-amd64/lib/server/libjvm.so"]
+    found = sorted(glob.glob("/usr/lib/jvm/*/lib/server/libjvm.so"))
+    candidates += [p for p in found if "17" in os.path.basename(p.split("/lib/server/")[0])]
+    candidates += found
+    for path in candidates:
+        if os.path.isfile(path):
+            return path
+    skip("no Java VM library: set JAVA_HOME or install OpenJDK 17 under /usr/lib/jvm")
+
+
+class Launcher:
+    def __init__(self, program, libjvm, classes):
+        self.program, self.libjvm, self.classes = program, libjvm, classes
+        self.env = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8")
+        # The VM reads these itself; any of them would add options to every run.
+        for name in ("JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS", "JDK_JAVA_OPTIONS"):
+            self.env.pop(name, None)
+
+    def run(self, main_class, options=(), arguments=(), class_path=None):
+        command = [self.program, self.libjvm, class_path or self.classes, main_class]
+        for option in options:
+            command += ["--opt", option]
+        command.append("--")
+        command += [a.encode("utf-8") for a in arguments]
+        done = subprocess.run(command, env=self.env, capture_output=True, timeout=60)
+        return done.returncode, done.stdout, done.stderr
+
+
+def expect(failures, what, actual, wanted):
+    if actual != wanted:
+        failures.append("%s: got %r, wanted %r" % (what, actual, wanted))
+
+
+def expect_in(failures, what, text, part):
+    if part not in text:
+        failures.append("%s: %r not found in %r" % (what, part, text))
+
+
+def code_points(argument):
+    return "arg" + "".join(" %x" % ord(c) for c in argument) + "\n"
+
+
+ARGUMENTS = [
+    "two words", '"quoted"', "", "  padded  ", "tab\there", "back\\slash\\",
+    "h\u00e9llo", "\u65e5\u672c\u8a9e",
+    # Outside the Basic Multilingual Plane: standard UTF-8 here, which the
+    # VM's modified UTF-8 (NewStringUTF) would not decode to one code point.
+    "\U0001f600",
+    "-Dnot.an.option=1",
+]
+
+
+def case_arguments(launcher, failures):
+    status, out, err = launcher.run("contract.ShowArguments", arguments=ARGUMENTS)
+    wanted = "count %d\n" % len(ARGUMENTS) + "".join(code_points(a) for a in ARGUMENTS)
+    expect(failures, "exit status", status, 0)
+    expect(failures, "stdout", out.decode("ascii", "replace"), wanted)
+    expect(failures, "stderr", err, b"")
+
+
+def case_no_arguments(launcher, failures):
+    # main gets an empty array, not null.
+    status, out, err = launcher.run("contract.ShowArguments")
+    expect(failures, "exit status", status, 0)
+    expect(failures, "stdout", out, b"count 0\n")
+    expect(failures, "stderr", err, b"")
+
+
+def case_options(launcher, failures):
+    # The VM lists its options in the order received; of a repeated property
+    # the last one wins.
+    options = ["-Dcontract.probe=one", "-Dcontract.probe=two words", "-Xss2m"]
+    status, out, err = launcher.run("contract.ShowOptions", options=options)
+    wanted = ("probe two words\nclass path %s\n" % launcher.classes +
+              "".join("option %s\n" % o for o in options))
+    expect(failures, "exit status", status, 0)
+    expect(failures, "stdout", out.decode("utf-8", "replace"), wanted)
+
+
+def case_class_path_first(launcher, failures):
+    # The VM lists no -Djava.class.path among its input arguments, and the
+    # last one given wins. So the configured class path (a folder that does
+    # not exist) must come first for a class path option given after it to
+    # find the class.
+    status, out, err = launcher.run("contract.ShowOptions", class_path="/nonexistent/contract",
+                                    options=["-Djava.class.path=" + launcher.classes])
+    expect(failures, "exit status", status, 0)
+    expect_in(failures, "stdout", out.decode("utf-8", "replace"), "class path %s\n" % launcher.classes)
+
+
+def case_package(launcher, failures):
+    status, out, err = launcher.run("contract.pkg.Hello")
+    expect(failures, "exit status", status, 0)
+    expect(failures, "stdout", out, b"hello from contract.pkg.Hello\n")
+
+
+def case_missing_class(launcher, failures):
+    status, out, err = launcher.run("no.such.Clazz")
+    expect(failures, "exit status", status, 255)
+    expect(failures, "stdout", out, b"Error: Could not find the main class no/such/Clazz.\n \n")
+    expect_in(failures, "stderr", err, b"java.lang.NoClassDefFoundError: no/such/Clazz")
+
+
+def case_no_main(launcher, failures):
+    # The VM leaves NoSuchMethodError pending, so its description is the only
+    # report; the class's main() of the wrong signature is never called.
+    status, out, err = launcher.run("contract.NoMain")
+    expect(failures, "exit status", status, 255)
+    expect(failures, "stdout", out, b"")
+    expect_in(failures, "stderr", err, b"java.lang.NoSuchMethodError: ")
+    expect_in(failures, "stderr", err, b"main([Ljava/lang/String;)V")
+
+
+def case_uncaught_exception(launcher, failures):
+    status, out, err = launcher.run("contract.Throws")
+    expect(failures, "exit status", status, 0)
+    expect(failures, "stdout", out, b"before the throw\n")
+    expect_in(failures, "stderr", err, b"java.lang.IllegalStateException: contract: thrown from main")
+
+
+def case_system_exit(launcher, failures):
+    status, out, err = launcher.run("contract.ExitThree")
+    expect(failures, "exit status", status, 3)
+    expect(failures, "stdout", out, b"exiting with 3\n")
+
+
+def case_bad_option(launcher, failures):
+    status, out, err = launcher.run("contract.pkg.Hello", options=["-XX:+NoSuchOptionAtAll"])
+    expect(failures, "exit status", status, 255)
+    expect(failures, "stdout", out, b"Error: JNI exception: failed to create the Java VM.\n \n")
+    expect_in(failures, "stderr", err, b"NoSuchOptionAtAll")
+
+
+def case_late_thread(launcher, failures):
+    status, out, err = launcher.run("contract.LateThread")
+    expect(failures, "exit status", status, 0)
+    expect(failures, "stdout", out, b"main returned\nlate thread done\n")
+
+
+CASES = {name[len("case_"):]: f for name, f in sorted(globals().items()) if name.startswith("case_")}
+
+
+def main(argv):
+    if len(argv) < 3:
+        print(__doc__.strip())
+        return 2
+    program, classes, names = argv[1], argv[2], argv[3:] or sorted(CASES)
+    unknown = [n for n in names if n not in CASES]
+    if unknown:
+        print("unknown case: %s (known: %s)" % (", ".join(unknown), ", ".join(sorted(CASES))))
+        return 2
+    if not os.path.isfile(os.path.join(classes, "compiled.stamp")):
+        skip("the contract classes were not compiled (javac was not found when the build was configured)")
+    launcher = Launcher(os.path.abspath(program), find_libjvm(), os.path.abspath(classes))
+    print("Java VM library: " + launcher.libjvm)
+    failed = 0
+    for name in names:
+        failures = []
+        CASES[name](launcher, failures)
+        print("%s %s" % ("FAIL" if failures else "ok  ", name))
+        for failure in failures:
+            print("    " + failure)
+        failed += bool(failures)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
