@@ -1,0 +1,736 @@
+// A stand-in for the VM library of a Java runtime (bin\<variant>\jvm.dll).
+// The launcher loads it, creates the "VM" and calls main through JNI exactly
+// as it would with a real runtime; the double writes what it was asked into
+// jvm.log beside itself, and jvm.control beside itself makes chosen steps
+// fail. Every JNI function the launcher has no business calling ends the
+// process with 99 after logging the slot, so a stray call never goes unseen.
+//
+// Built in variants by defines: TANDEM_DOUBLE_NO_CREATE and
+// TANDEM_DOUBLE_NO_INIT leave out one export each; TANDEM_DOUBLE_DEPENDENCY
+// names a function imported from another DLL, so that loading the library
+// needs that DLL.
+#define _JNI_IMPLEMENTATION_
+#include <jni.h>
+#include <windows.h>
+
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <utility>
+
+#ifdef TANDEM_DOUBLE_DEPENDENCY
+extern "C" __declspec(dllimport) int TANDEM_DOUBLE_DEPENDENCY(void);
+#endif
+
+namespace {
+
+// ---------------------------------------------------------------- text
+
+// One log line, built up before it is written in a single piece.
+class Line {
+public:
+    Line() : text_(0), length_(0), capacity_(0) {}
+    ~Line() { free(text_); }
+    Line(const Line&) = delete;
+    Line& operator=(const Line&) = delete;
+
+    Line& add(const char* bytes, size_t count) {
+        if (!reserve(length_ + count)) return *this;
+        memcpy(text_ + length_, bytes, count);
+        length_ += count;
+        return *this;
+    }
+    Line& add(const char* text) { return add(text, strlen(text)); }
+    Line& add(long long value) {
+        char digits[24];
+        int at = sizeof digits;
+        unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value) : value;
+        do {
+            digits[--at] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        if (value < 0) digits[--at] = '-';
+        return add(digits + at, sizeof digits - at);
+    }
+    const char* bytes() const { return text_; }
+    size_t length() const { return length_; }
+
+private:
+    bool reserve(size_t wanted) {
+        if (wanted <= capacity_) return true;
+        size_t capacity = capacity_ ? capacity_ * 2 : 128;
+        while (capacity < wanted) capacity *= 2;
+        char* grown = static_cast<char*>(realloc(text_, capacity));
+        if (!grown) return false;
+        text_ = grown;
+        capacity_ = capacity;
+        return true;
+    }
+
+    char* text_;
+    size_t length_;
+    size_t capacity_;
+};
+
+char* copyBytes(const char* bytes, size_t count) {
+    char* copy = static_cast<char*>(malloc(count + 1));
+    if (!copy) return 0;
+    if (count) memcpy(copy, bytes, count);
+    copy[count] = 0;
+    return copy;
+}
+
+// ---------------------------------------------------------------- files beside the DLL
+
+// Full path of this DLL, and its folder with the trailing backslash.
+char modulePath[MAX_PATH * 4];
+char moduleFolder[MAX_PATH * 4];
+
+bool findOwnFolder() {
+    if (moduleFolder[0]) return true;
+    HMODULE self = 0;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCSTR>(&findOwnFolder), &self)) {
+        return false;
+    }
+    DWORD length = GetModuleFileNameA(self, modulePath, sizeof modulePath);
+    if (length == 0 || length >= sizeof modulePath) return false;
+    DWORD slash = length;
+    while (slash > 0 && modulePath[slash - 1] != '\\' && modulePath[slash - 1] != '/') --slash;
+    memcpy(moduleFolder, modulePath, slash);
+    moduleFolder[slash] = 0;
+    return true;
+}
+
+bool pathBeside(const char* name, char* out, size_t size) {
+    if (!findOwnFolder()) return false;
+    size_t folder = strlen(moduleFolder), length = strlen(name);
+    if (folder + length + 1 > size) return false;
+    memcpy(out, moduleFolder, folder);
+    memcpy(out + folder, name, length + 1);
+    return true;
+}
+
+void writeStandardError(const char* text) {
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (!error || error == INVALID_HANDLE_VALUE) return;
+    DWORD written;
+    WriteFile(error, text, static_cast<DWORD>(strlen(text)), &written, 0);
+}
+
+// The log stays open for the life of the process. Each line goes out with a
+// single WriteFile, so nothing is held back when the process ends abruptly
+// (ExitProcess from main-exits or from a stray call).
+HANDLE logFile = INVALID_HANDLE_VALUE;
+
+bool openLog() {
+    if (logFile != INVALID_HANDLE_VALUE) return true;
+    char path[sizeof moduleFolder + 16];
+    if (!pathBeside("jvm.log", path, sizeof path)) return false;
+    logFile = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
+                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
+    return logFile != INVALID_HANDLE_VALUE;
+}
+
+// A test that cannot see what happened must not pass: a log that cannot be
+// written ends the process with its own code.
+void log(Line& line) {
+    line.add("\n", 1);
+    DWORD written = 0;
+    if (!openLog() || !WriteFile(logFile, line.bytes(), static_cast<DWORD>(line.length()), &written, 0) ||
+        written != line.length()) {
+        writeStandardError("double: cannot write jvm.log\n");
+        ExitProcess(98);
+    }
+}
+
+void log(const char* text) {
+    Line line;
+    line.add(text);
+    log(line);
+}
+
+// A call the launcher should not make, or a call with arguments no VM would
+// accept. Never returns, so that the caller's stack, whatever the number of
+// arguments pushed, is never unwound through a mismatched convention.
+__attribute__((noreturn)) void stop(Line& line) {
+    log(line);
+    ExitProcess(99);
+}
+
+__attribute__((noreturn)) void unexpectedCall(const char* what) {
+    Line line;
+    stop(line.add("unexpected call ").add(what));
+}
+
+__attribute__((noreturn)) void unexpectedEnvCall(size_t slot) {
+    Line line;
+    stop(line.add("unexpected call ").add(static_cast<long long>(slot)));
+}
+
+__attribute__((noreturn)) void unexpectedVmCall(size_t slot) {
+    Line line;
+    stop(line.add("unexpected call vm ").add(static_cast<long long>(slot)));
+}
+
+#define ENV_SLOT(member) (offsetof(JNINativeInterface_, member) / sizeof(void*))
+#define VM_SLOT(member) (offsetof(JNIInvokeInterface_, member) / sizeof(void*))
+
+// ---------------------------------------------------------------- behaviour switches
+
+struct Switches {
+    bool createFails;
+    bool createFailsDirty;
+    bool stringFails;
+    bool utfFails;
+    bool noClass;
+    bool noMain;
+    bool noMainQuiet;
+    bool arrayFails;
+    bool mainThrows;
+    bool mainExits;
+    DWORD mainExitCode;
+    bool detachFails;
+};
+
+Switches switches;
+
+bool parseExitCode(const char* text, DWORD& out) {
+    if (!*text) return false;
+    unsigned long long value = 0;
+    for (; *text; ++text) {
+        if (*text < '0' || *text > '9') return false;
+        value = value * 10 + (*text - '0');
+        if (value > 0xFFFFFFFFull) return false;
+    }
+    out = static_cast<DWORD>(value);
+    return true;
+}
+
+bool applySwitch(const char* word) {
+    static const struct {
+        const char* name;
+        bool Switches::*flag;
+    } flags[] = {
+        {"create-fails", &Switches::createFails},   {"create-fails-dirty", &Switches::createFailsDirty},
+        {"string-fails", &Switches::stringFails},   {"utf-fails", &Switches::utfFails},
+        {"no-class", &Switches::noClass},           {"no-main", &Switches::noMain},
+        {"no-main-quiet", &Switches::noMainQuiet},  {"array-fails", &Switches::arrayFails},
+        {"main-throws", &Switches::mainThrows},     {"detach-fails", &Switches::detachFails},
+    };
+    for (size_t i = 0; i < sizeof flags / sizeof flags[0]; ++i) {
+        if (strcmp(word, flags[i].name) == 0) {
+            switches.*flags[i].flag = true;
+            return true;
+        }
+    }
+    static const char exits[] = "main-exits=";
+    if (strncmp(word, exits, sizeof exits - 1) == 0 && parseExitCode(word + sizeof exits - 1, switches.mainExitCode)) {
+        switches.mainExits = true;
+        return true;
+    }
+    return false;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// jvm.control: one switch a line; a missing file means a normal run. A word
+// the double does not know is a broken test, which the log then shows.
+// (Unused in the variant without JNI_CreateJavaVM.)
+__attribute__((unused)) void readSwitches() {
+    memset(&switches, 0, sizeof switches);
+    char path[sizeof moduleFolder + 16];
+    if (!pathBeside("jvm.control", path, sizeof path)) return;
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
+    if (file == INVALID_HANDLE_VALUE) return;
+    char text[4096];
+    DWORD length = 0;
+    BOOL read = ReadFile(file, text, sizeof text - 1, &length, 0);
+    CloseHandle(file);
+    if (!read) return;
+    text[length] = 0;
+    for (char* line = text; *line;) {
+        char* end = line;
+        while (*end && *end != '\n') ++end;
+        char* next = *end ? end + 1 : end;
+        while (end > line && isBlank(end[-1])) --end;
+        *end = 0;
+        while (isBlank(*line)) ++line;
+        if (*line && !applySwitch(line)) {
+            Line unknown;
+            stop(unknown.add("unexpected control word ").add(line));
+        }
+        line = next;
+    }
+}
+
+// ---------------------------------------------------------------- objects and references
+
+enum Kind { ClassKind, MethodKind, StringKind, ByteArrayKind, ObjectArrayKind, ThrowableKind, AnyKind };
+
+// A Java object or method: classes and throwables carry their name in bytes,
+// strings and byte arrays their bytes, object arrays their elements.
+struct Object {
+    Kind kind;
+    Object* next;  // every object, so that method IDs can be checked
+    char* bytes;
+    jsize length;
+    Object** elements;
+    // Methods.
+    Object* owner;
+    char* signature;
+    bool isStatic;
+};
+
+// A local reference: what the launcher holds. Deleting one leaves the object
+// alive for whoever else refers to it (an array keeps its elements).
+struct Reference {
+    Object* object;
+    bool deleted;
+    Reference* next;
+};
+
+// GetStringUTFChars hands out copies; each must come back exactly once.
+struct Chars {
+    char* text;
+    Object* string;
+    Chars* next;
+};
+
+struct VmState {
+    bool created;
+    bool attached;
+    DWORD thread;
+    Object* objects;
+    Reference* references;
+    Chars* chars;
+    Object* pending;
+    Object* stringClass;
+};
+
+VmState state;
+
+Object* newObject(Kind kind, const char* bytes, size_t length) {
+    Object* object = static_cast<Object*>(calloc(1, sizeof(Object)));
+    if (!object) return 0;
+    object->kind = kind;
+    object->bytes = copyBytes(bytes ? bytes : "", bytes ? length : 0);
+    object->length = static_cast<jsize>(length);
+    if (!object->bytes) {
+        free(object);
+        return 0;
+    }
+    object->next = state.objects;
+    state.objects = object;
+    return object;
+}
+
+jobject newReference(Object* object) {
+    if (!object) return 0;
+    Reference* reference = static_cast<Reference*>(calloc(1, sizeof(Reference)));
+    if (!reference) return 0;
+    reference->object = object;
+    reference->next = state.references;
+    state.references = reference;
+    return reinterpret_cast<jobject>(reference);
+}
+
+Reference* findReference(const void* handle) {
+    for (Reference* r = state.references; r; r = r->next) {
+        if (r == handle) return r;
+    }
+    return 0;
+}
+
+// The object behind a live reference of the wanted kind; anything else is a
+// launcher fault at that slot.
+Object* deref(const void* handle, Kind kind, size_t slot) {
+    Reference* reference = findReference(handle);
+    if (!reference || reference->deleted || (kind != AnyKind && reference->object->kind != kind)) {
+        unexpectedEnvCall(slot);
+    }
+    return reference->object;
+}
+
+Object* method(jmethodID id, size_t slot) {
+    for (Object* o = state.objects; o; o = o->next) {
+        if (o == reinterpret_cast<Object*>(id) && o->kind == MethodKind) return o;
+    }
+    unexpectedEnvCall(slot);
+}
+
+void raise(const char* throwableClass) {
+    Object* throwable = newObject(ThrowableKind, throwableClass, strlen(throwableClass));
+    // Without memory for the throwable the double cannot report the failure
+    // it was asked for; a stray log line is better than a silent pass.
+    if (!throwable) unexpectedCall("raise");
+    state.pending = throwable;
+}
+
+// Every function of the environment may only be called on the thread that
+// created the VM, while it is attached, and (but for the few that JNI allows)
+// never while an exception is pending.
+void enter(size_t slot, bool allowedWhilePending = false) {
+    if (!state.created || !state.attached || GetCurrentThreadId() != state.thread) unexpectedEnvCall(slot);
+    if (state.pending && !allowedWhilePending) unexpectedEnvCall(slot);
+}
+
+// ---------------------------------------------------------------- the environment
+
+const char stringClassName[] = "java/lang/String";
+
+jclass JNICALL findClass(JNIEnv*, const char* name) {
+    size_t slot = ENV_SLOT(FindClass);
+    enter(slot);
+    if (!name) unexpectedEnvCall(slot);
+    if (strcmp(name, stringClassName) == 0) return static_cast<jclass>(newReference(state.stringClass));
+    Line line;
+    log(line.add("findclass ").add(name));
+    if (switches.noClass) {
+        raise("java/lang/NoClassDefFoundError");
+        return 0;
+    }
+    return static_cast<jclass>(newReference(newObject(ClassKind, name, strlen(name))));
+}
+
+Object* newMethod(Object* owner, const char* name, const char* signature, bool isStatic) {
+    Object* m = newObject(MethodKind, name, strlen(name));
+    if (!m) return 0;
+    m->signature = copyBytes(signature, strlen(signature));
+    if (!m->signature) return 0;
+    m->owner = owner;
+    m->isStatic = isStatic;
+    return m;
+}
+
+jmethodID JNICALL getMethodID(JNIEnv*, jclass type, const char* name, const char* signature) {
+    size_t slot = ENV_SLOT(GetMethodID);
+    enter(slot);
+    Object* owner = deref(type, ClassKind, slot);
+    if (!name || !signature) unexpectedEnvCall(slot);
+    return reinterpret_cast<jmethodID>(newMethod(owner, name, signature, false));
+}
+
+jbyteArray JNICALL newByteArray(JNIEnv*, jsize length) {
+    enter(ENV_SLOT(NewByteArray));
+    if (length < 0) {
+        raise("java/lang/NegativeArraySizeException");
+        return 0;
+    }
+    Object* array = newObject(ByteArrayKind, 0, 0);
+    if (!array) return 0;
+    free(array->bytes);
+    array->bytes = static_cast<char*>(calloc(length + 1, 1));
+    if (!array->bytes) return 0;
+    array->length = length;
+    return static_cast<jbyteArray>(newReference(array));
+}
+
+void JNICALL setByteArrayRegion(JNIEnv*, jbyteArray handle, jsize start, jsize length, const jbyte* bytes) {
+    size_t slot = ENV_SLOT(SetByteArrayRegion);
+    enter(slot);
+    Object* array = deref(handle, ByteArrayKind, slot);
+    if (start < 0 || length < 0 || start > array->length - length) {
+        raise("java/lang/ArrayIndexOutOfBoundsException");
+        return;
+    }
+    if (length > 0 && !bytes) unexpectedEnvCall(slot);
+    if (length > 0) memcpy(array->bytes + start, bytes, length);
+}
+
+jthrowable JNICALL exceptionOccurred(JNIEnv*) {
+    enter(ENV_SLOT(ExceptionOccurred), true);
+    return static_cast<jthrowable>(newReference(state.pending));
+}
+
+void JNICALL exceptionDescribe(JNIEnv*) {
+    enter(ENV_SLOT(ExceptionDescribe), true);
+    if (!state.pending) return;
+    log("describe");
+    writeStandardError("double: exception described\n");
+    state.pending = 0;
+}
+
+// The launcher only ever builds Strings from bytes: new String(byte[]).
+jobject JNICALL newObjectOf(JNIEnv*, jclass type, jmethodID constructor, ...) {
+    size_t slot = ENV_SLOT(NewObject);
+    enter(slot);
+    Object* owner = deref(type, ClassKind, slot);
+    Object* m = method(constructor, slot);
+    if (owner != state.stringClass || m->owner != owner || m->isStatic || strcmp(m->bytes, "<init>") != 0 ||
+        strcmp(m->signature, "([B)V") != 0) {
+        unexpectedEnvCall(slot);
+    }
+    va_list arguments;
+    va_start(arguments, constructor);
+    jbyteArray handle = va_arg(arguments, jbyteArray);
+    va_end(arguments);
+    Object* bytes = deref(handle, ByteArrayKind, slot);
+    if (switches.stringFails) return 0;
+    return newReference(newObject(StringKind, bytes->bytes, bytes->length));
+}
+
+void JNICALL deleteLocalRef(JNIEnv*, jobject handle) {
+    size_t slot = ENV_SLOT(DeleteLocalRef);
+    enter(slot, true);
+    if (!handle) return;
+    deref(handle, AnyKind, slot);
+    findReference(handle)->deleted = true;
+}
+
+const char* JNICALL getStringUTFChars(JNIEnv*, jstring handle, jboolean* isCopy) {
+    size_t slot = ENV_SLOT(GetStringUTFChars);
+    enter(slot);
+    Object* string = deref(handle, StringKind, slot);
+    if (switches.utfFails) {
+        raise("java/lang/OutOfMemoryError");
+        return 0;
+    }
+    Chars* chars = static_cast<Chars*>(calloc(1, sizeof(Chars)));
+    if (!chars) return 0;
+    chars->text = copyBytes(string->bytes, string->length);
+    if (!chars->text) {
+        free(chars);
+        return 0;
+    }
+    chars->string = string;
+    chars->next = state.chars;
+    state.chars = chars;
+    if (isCopy) *isCopy = JNI_TRUE;
+    return chars->text;
+}
+
+void JNICALL releaseStringUTFChars(JNIEnv*, jstring handle, const char* text) {
+    size_t slot = ENV_SLOT(ReleaseStringUTFChars);
+    enter(slot, true);
+    Object* string = deref(handle, StringKind, slot);
+    for (Chars** link = &state.chars; *link; link = &(*link)->next) {
+        Chars* chars = *link;
+        if (chars->text == text && chars->string == string) {
+            *link = chars->next;
+            free(chars->text);
+            free(chars);
+            return;
+        }
+    }
+    unexpectedEnvCall(slot);
+}
+
+jmethodID JNICALL getStaticMethodID(JNIEnv*, jclass type, const char* name, const char* signature) {
+    size_t slot = ENV_SLOT(GetStaticMethodID);
+    enter(slot);
+    Object* owner = deref(type, ClassKind, slot);
+    if (!name || !signature) unexpectedEnvCall(slot);
+    Line line;
+    log(line.add("getstaticmethod ").add(name).add(" ").add(signature));
+    if (switches.noMain) {
+        raise("java/lang/NoSuchMethodError");
+        return 0;
+    }
+    if (switches.noMainQuiet) return 0;
+    return reinterpret_cast<jmethodID>(newMethod(owner, name, signature, true));
+}
+
+jobjectArray JNICALL newObjectArray(JNIEnv*, jsize length, jclass elementType, jobject initial) {
+    size_t slot = ENV_SLOT(NewObjectArray);
+    enter(slot);
+    deref(elementType, ClassKind, slot);
+    Object* fill = initial ? deref(initial, AnyKind, slot) : 0;
+    if (length < 0) {
+        raise("java/lang/NegativeArraySizeException");
+        return 0;
+    }
+    if (switches.arrayFails) {
+        raise("java/lang/OutOfMemoryError");
+        return 0;
+    }
+    Object* array = newObject(ObjectArrayKind, 0, 0);
+    if (!array) return 0;
+    array->elements = static_cast<Object**>(calloc(length + 1, sizeof(Object*)));
+    if (!array->elements) return 0;
+    array->length = length;
+    for (jsize i = 0; i < length; ++i) array->elements[i] = fill;
+    return static_cast<jobjectArray>(newReference(array));
+}
+
+void JNICALL setObjectArrayElement(JNIEnv*, jobjectArray handle, jsize index, jobject value) {
+    size_t slot = ENV_SLOT(SetObjectArrayElement);
+    enter(slot);
+    Object* array = deref(handle, ObjectArrayKind, slot);
+    Object* element = value ? deref(value, AnyKind, slot) : 0;
+    if (index < 0 || index >= array->length) {
+        raise("java/lang/ArrayIndexOutOfBoundsException");
+        return;
+    }
+    array->elements[index] = element;
+}
+
+// main(String[]): logs what the Java program would receive. A null element
+// logs as "arg <i>" without the space that an empty string leaves.
+void JNICALL callStaticVoidMethod(JNIEnv*, jclass type, jmethodID id, ...) {
+    size_t slot = ENV_SLOT(CallStaticVoidMethod);
+    enter(slot);
+    Object* owner = deref(type, ClassKind, slot);
+    Object* m = method(id, slot);
+    if (!m->isStatic || m->owner != owner) unexpectedEnvCall(slot);
+    va_list arguments;
+    va_start(arguments, id);
+    jobjectArray handle = va_arg(arguments, jobjectArray);
+    va_end(arguments);
+    Object* array = deref(handle, ObjectArrayKind, slot);
+
+    Line header;
+    log(header.add("main ").add(static_cast<long long>(array->length)));
+    for (jsize i = 0; i < array->length; ++i) {
+        Object* element = array->elements[i];
+        if (element && element->kind != StringKind) unexpectedEnvCall(slot);
+        Line line;
+        line.add("arg ").add(static_cast<long long>(i));
+        if (element) line.add(" ").add(element->bytes, element->length);
+        log(line);
+    }
+    if (switches.mainExits) ExitProcess(switches.mainExitCode);
+    if (switches.mainThrows) raise("java/lang/RuntimeException");
+}
+
+// ---------------------------------------------------------------- the VM
+
+jint JNICALL destroyJavaVM(JavaVM*) {
+    // Any thread may end the VM, attached or not, but only once.
+    if (!state.created) unexpectedVmCall(VM_SLOT(DestroyJavaVM));
+    log("destroy");
+    state.created = false;
+    state.attached = false;
+    return JNI_OK;
+}
+
+jint JNICALL detachCurrentThread(JavaVM*) {
+    if (!state.created || GetCurrentThreadId() != state.thread) unexpectedVmCall(VM_SLOT(DetachCurrentThread));
+    log("detach");
+    if (switches.detachFails) return JNI_ERR;
+    state.attached = false;
+    state.pending = 0;
+    return JNI_OK;
+}
+
+// One stub per slot, each knowing its own index. They take no parameters and
+// never return, which makes them safe under either calling convention.
+template <size_t Slot>
+void JNICALL strayEnvCall() {
+    unexpectedEnvCall(Slot);
+}
+
+template <size_t Slot>
+void JNICALL strayVmCall() {
+    unexpectedVmCall(Slot);
+}
+
+typedef void(JNICALL* Stub)();
+
+// memcpy rather than a store through void**: the slots are of many types.
+template <size_t... Slot>
+void fillEnvTable(JNINativeInterface_& table, std::index_sequence<Slot...>) {
+    const Stub stubs[] = {&strayEnvCall<Slot>...};
+    for (size_t i = 0; i < sizeof...(Slot); ++i) memcpy(reinterpret_cast<char*>(&table) + i * sizeof(Stub), &stubs[i], sizeof(Stub));
+}
+
+template <size_t... Slot>
+void fillVmTable(JNIInvokeInterface_& table, std::index_sequence<Slot...>) {
+    const Stub stubs[] = {&strayVmCall<Slot>...};
+    for (size_t i = 0; i < sizeof...(Slot); ++i) memcpy(reinterpret_cast<char*>(&table) + i * sizeof(Stub), &stubs[i], sizeof(Stub));
+}
+
+static_assert(sizeof(JNINativeInterface_) % sizeof(Stub) == 0, "the JNIEnv table holds pointers only");
+static_assert(sizeof(JNIInvokeInterface_) % sizeof(Stub) == 0, "the JavaVM table holds pointers only");
+
+JNINativeInterface_ envTable;
+JNIInvokeInterface_ vmTable;
+JNIEnv_ envObject;
+JavaVM_ vmObject;
+
+// (Unused in the variant without JNI_CreateJavaVM.)
+__attribute__((unused)) void buildTables() {
+    fillEnvTable(envTable, std::make_index_sequence<sizeof(JNINativeInterface_) / sizeof(Stub)>());
+    envTable.FindClass = findClass;
+    envTable.GetMethodID = getMethodID;
+    envTable.NewByteArray = newByteArray;
+    envTable.SetByteArrayRegion = setByteArrayRegion;
+    envTable.ExceptionOccurred = exceptionOccurred;
+    envTable.ExceptionDescribe = exceptionDescribe;
+    envTable.NewObject = newObjectOf;
+    envTable.DeleteLocalRef = deleteLocalRef;
+    envTable.GetStringUTFChars = getStringUTFChars;
+    envTable.ReleaseStringUTFChars = releaseStringUTFChars;
+    envTable.GetStaticMethodID = getStaticMethodID;
+    envTable.NewObjectArray = newObjectArray;
+    envTable.SetObjectArrayElement = setObjectArrayElement;
+    envTable.CallStaticVoidMethod = callStaticVoidMethod;
+    envObject.functions = &envTable;
+
+    fillVmTable(vmTable, std::make_index_sequence<sizeof(JNIInvokeInterface_) / sizeof(Stub)>());
+    vmTable.DestroyJavaVM = destroyJavaVM;
+    vmTable.DetachCurrentThread = detachCurrentThread;
+    vmObject.functions = &vmTable;
+}
+
+}  // namespace
+
+#ifndef TANDEM_DOUBLE_NO_CREATE
+extern "C" jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, void* args) {
+    Line load;
+    log(load.add("load ").add(findOwnFolder() ? modulePath : "?"));
+#ifdef TANDEM_DOUBLE_DEPENDENCY
+    TANDEM_DOUBLE_DEPENDENCY();
+#endif
+    readSwitches();
+    // One VM per process, as with a real runtime.
+    if (!vm || !env || !args || state.created) unexpectedCall("JNI_CreateJavaVM");
+
+    const JavaVMInitArgs* arguments = static_cast<const JavaVMInitArgs*>(args);
+    Line create;
+    log(create.add("create version=")
+            .add(static_cast<long long>(arguments->version))
+            .add(" options=")
+            .add(static_cast<long long>(arguments->nOptions))
+            .add(" ignoreUnrecognized=")
+            .add(static_cast<long long>(arguments->ignoreUnrecognized)));
+    if (arguments->nOptions < 0 || (arguments->nOptions > 0 && !arguments->options)) {
+        unexpectedCall("JNI_CreateJavaVM");
+    }
+    for (jint i = 0; i < arguments->nOptions; ++i) {
+        const char* option = arguments->options[i].optionString;
+        if (!option) unexpectedCall("JNI_CreateJavaVM");
+        Line line;
+        log(line.add("option ").add(option));
+    }
+
+    if (switches.createFails || switches.createFailsDirty) {
+        // A failed VM that still wrote pointers: whoever uses them crashes.
+        void* bogus = switches.createFailsDirty ? reinterpret_cast<void*>(static_cast<uintptr_t>(0x10)) : 0;
+        *vm = static_cast<JavaVM*>(bogus);
+        *env = bogus;
+        return JNI_ERR;
+    }
+
+    buildTables();
+    state.stringClass = newObject(ClassKind, stringClassName, sizeof stringClassName - 1);
+    if (!state.stringClass) return JNI_ENOMEM;
+    state.created = true;
+    state.attached = true;
+    state.thread = GetCurrentThreadId();
+    *vm = &vmObject;
+    *env = &envObject;
+    return JNI_OK;
+}
+#endif
+
+#ifndef TANDEM_DOUBLE_NO_INIT
+// The launcher only checks that this export exists.
+extern "C" jint JNICALL JNI_GetDefaultJavaVMInitArgs(void*) {
+    unexpectedCall("JNI_GetDefaultJavaVMInitArgs");
+}
+#endif
