@@ -19,7 +19,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 for arch in i686:x86 x86_64:x64; do
     triple=${arch%%:*}; dist=${arch##*:}
     cmake -S . -B "build/$triple" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-$triple.cmake" \
-        -DCMAKE_BUILD_TYPE=MinSizeRel ${TANDEM_CMAKE_ARGS:-} >/dev/null
+        -DCMAKE_BUILD_TYPE=MinSizeRel -DTANDEM_TESTS=ON ${TANDEM_CMAKE_ARGS:-} >/dev/null
     cmake --build "build/$triple" -j "$jobs"
     rm -rf "dist/$dist"
     cmake --install "build/$triple" --prefix "dist/$dist" >/dev/null

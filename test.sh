@@ -1,0 +1,46 @@
+#!/bin/bash
+# Runs every test: builds dist/ (build.sh), then the native test build, then
+# CTest over all of it (unit tests natively and under wine64, the real-JVM
+# contract test, and the end-to-end tables under Wine on dist/x86 and dist/x64).
+# Installs what it needs with apt-get when it is missing: Wine (64- and 32-bit),
+# Xvfb, GoogleTest. Where this kernel cannot run 32-bit code, the shared
+# i686-run tools beside the project (../shared/i686-run) run the 32-bit side
+# under qemu; without them the x86 runs are reported as skipped.
+set -euo pipefail
+cd "$(dirname "$0")"
+shared=${TANDEM_SHARED_DIR:-$(pwd)/../shared}
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "ok installed"; }
+updated=0
+apt_install() {
+    local need=() p
+    for p in "$@"; do installed "$p" || need+=("$p"); done
+    [ ${#need[@]} -gt 0 ] || return 0
+    if [ $updated = 0 ]; then apt-get update -qq; updated=1; fi
+    echo "test.sh: installing ${need[*]}"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+}
+native32() {
+    local ld=/usr/lib/i386-linux-gnu/ld-linux.so.2
+    [ -x "$ld" ] && "$ld" --version >/dev/null 2>&1
+}
+
+apt_install cmake g++ python3 googletest libgtest-dev xvfb wine wine64
+command -v javac >/dev/null || apt_install openjdk-17-jdk-headless
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+    updated=0
+fi
+if ! apt_install wine32:i386; then
+    echo "test.sh: wine32:i386 could not be installed; the x86 runs depend on the shared i686-run tools"
+fi
+if ! native32 && [ -x "$shared/i686-run/prepare" ]; then
+    echo "test.sh: this kernel cannot run 32-bit code: preparing qemu for the x86 runs"
+    "$shared/i686-run/prepare" || echo "test.sh: i686-run prepare failed; the x86 runs will be skipped"
+fi
+
+./build.sh
+cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build/native -j "$(nproc 2>/dev/null || echo 2)"
+cd build/native
+ctest --output-on-failure -j 2 "$@"
