@@ -1,0 +1,87 @@
+"""Checks the shipped programs' image headers: architecture, subsystem, size and imports.
+
+    check_binaries.py DIST_DIR
+
+Prints one line per program and "N passed, N failed"; exits 1 on any failure.
+"""
+import os
+import struct
+import sys
+
+SYSTEM_DLLS = {"kernel32.dll", "advapi32.dll", "msvcrt.dll", "user32.dll", "gdi32.dll", "ole32.dll",
+               "comctl32.dll"}
+CONSOLE, WINDOWS = 3, 2
+# program, subsystem, largest size of the 32-bit build in bytes
+PROGRAMS = [("tandem.exe", CONSOLE, 35 * 1024), ("tandemw.exe", WINDOWS, 48 * 1024)]
+
+
+def read_image(path):
+    data = open(path, "rb").read()
+    if data[:2] != b"MZ":
+        raise ValueError("no MZ header")
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    if data[pe:pe + 4] != b"PE\0\0":
+        raise ValueError("no PE header")
+    machine, sections, _, _, _, optional_size, _ = struct.unpack_from("<HHIIIHH", data, pe + 4)
+    optional = pe + 24
+    magic = struct.unpack_from("<H", data, optional)[0]
+    subsystem = struct.unpack_from("<H", data, optional + 68)[0]
+    directories = optional + (96 if magic == 0x10B else 112)
+    import_rva = struct.unpack_from("<I", data, directories + 8)[0]
+    section_table = optional + optional_size
+    spans = []
+    for i in range(sections):
+        _, vsize, vaddr, rsize, raw = struct.unpack_from("<8sIIII", data, section_table + 40 * i)
+        spans.append((vaddr, max(vsize, rsize), raw))
+
+    def offset(rva):
+        for vaddr, size, raw in spans:
+            if vaddr <= rva < vaddr + size:
+                return rva - vaddr + raw
+        raise ValueError("address %#x outside the sections" % rva)
+
+    imports = []
+    if import_rva:
+        at = offset(import_rva)
+        while True:
+            entry = struct.unpack_from("<IIIII", data, at)
+            if not any(entry):
+                break
+            name_at = offset(entry[3])
+            imports.append(data[name_at:data.index(b"\0", name_at)].decode("ascii").lower())
+            at += 20
+    return {"machine": machine, "magic": magic, "subsystem": subsystem, "imports": imports, "size": len(data)}
+
+
+def check(dist_dir):
+    passed = failed = 0
+    for arch, machine, magic in (("x86", 0x14C, 0x10B), ("x64", 0x8664, 0x20B)):
+        for name, subsystem, limit in PROGRAMS:
+            path = os.path.join(dist_dir, arch, name)
+            problems = []
+            if not os.path.exists(path):
+                problems.append("missing")
+            else:
+                image = read_image(path)
+                if image["machine"] != machine or image["magic"] != magic:
+                    problems.append("machine %#x, image kind %#x" % (image["machine"], image["magic"]))
+                if image["subsystem"] != subsystem:
+                    problems.append("subsystem %d, expected %d" % (image["subsystem"], subsystem))
+                foreign = [dll for dll in image["imports"] if dll not in SYSTEM_DLLS]
+                if foreign or "jvm.dll" in image["imports"]:
+                    problems.append("imports %s" % ", ".join(image["imports"]))
+                if arch == "x86" and image["size"] >= limit:
+                    problems.append("%d bytes, limit %d" % (image["size"], limit))
+            label = "%s/%s" % (arch, name)
+            if problems:
+                failed += 1
+                print("FAIL %s: %s" % (label, "; ".join(problems)))
+            else:
+                passed += 1
+                print("ok   %s: %d bytes, imports %s" % (label, image["size"], ", ".join(image["imports"])))
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(check(sys.argv[1]))
