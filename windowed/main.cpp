@@ -1,0 +1,116 @@
+// tandemw: the windowed launcher. It opens no console, tells every failure in
+// an error message box and can show a splash screen while Java starts.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include "format.h"
+#include "java_launcher.h"
+#include "module_state.h"
+#include "program.h"
+
+void notifyError(WindowHandle owner, const char* text) {
+    // No title of our own, so that the system shows its default one.
+    MessageBoxA(owner, text, 0, MB_OK | MB_ICONERROR);
+}
+
+void notifyError(WindowHandle owner, const char* format, const char* text) { notifyError(owner, format, text, 0); }
+
+void notifyError(WindowHandle owner, const char* format, const char* text, int number) {
+    String message;
+    formatMessage(message, format, text, number);
+    notifyError(owner, message.text());
+}
+
+void reportOutOfMemory(WindowHandle owner) {
+    notifyError(owner, "Windows exception: %s (errno = %d).\n", "out of memory", ERROR_NOT_ENOUGH_MEMORY);
+}
+
+bool isCommandLineSpace(unsigned char byte) {
+    char character = static_cast<char>(byte);
+    WORD type = 0;
+    return GetStringTypeExA(GetThreadLocale(), CT_CTYPE1, &character, 1, &type) && (type & C1_SPACE) != 0;
+}
+
+namespace {
+
+// The thread's single-threaded COM apartment. It is left only when it was
+// entered: a failed CoInitializeEx must not be balanced by CoUninitialize,
+// which would undo an initialisation that somebody else made.
+class ComApartment {
+public:
+    ComApartment() : entered_(false) {}
+    ~ComApartment() { leave(); }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+    HRESULT enter() {
+        HRESULT result = CoInitializeEx(0, COINIT_APARTMENTTHREADED);
+        entered_ = SUCCEEDED(result);
+        return result;
+    }
+    void leave() {
+        if (entered_) CoUninitialize();
+        entered_ = false;
+    }
+
+private:
+    bool entered_;
+};
+
+bool startUp(HINSTANCE, ComApartment& apartment) {
+    SetThreadLocale(GetSystemDefaultLCID());
+    HRESULT result = apartment.enter();
+    if (FAILED(result)) {
+        notifyError(0, "COM error: %s (errno = %d).\n", "failed to initialize", static_cast<int>(result));
+        return false;
+    }
+    // One call into user32 before any window exists, so that the thread is
+    // known to the window manager from the start; its result means nothing.
+    DefWindowProcA(0, WM_NULL, 0, 0);
+    INITCOMMONCONTROLSEX controls;
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_BAR_CLASSES | ICC_COOL_CLASSES;
+    InitCommonControlsEx(&controls);
+    result = moduleState().application.init();
+    if (FAILED(result)) {
+        notifyError(0, "COM error: %s (errno = %d).\n", "failed to initialize module", static_cast<int>(result));
+        return false;
+    }
+    return true;
+}
+
+// The launch record lives exactly as long as this call, so that it is
+// destroyed (splash screen first, then the Java VM) before the module and the
+// apartment are torn down.
+int launch(HINSTANCE instance, ComApartment& apartment) {
+    JavaLauncher launcher;
+    if (!startUp(instance, apartment) || !launcher.prepare()) return -1;
+    return launcher.run() == 0 ? 0 : -1;
+}
+
+}  // namespace
+
+// The command-line tail and the show command are not used: the launcher reads
+// the whole command line itself, and the splash screen has its own show command.
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    ComApartment apartment;
+    int exitCode = launch(instance, apartment);
+    moduleState().application.term();
+    apartment.leave();
+    return exitCode;
+}
+
+// The process starts here, without the C runtime's start-up code: nothing of
+// it is needed, and leaving it out keeps the program small. The module state
+// is constructed here for the same reason, and destroyed (unregistering its
+// window classes) before the process ends.
+extern "C" __attribute__((force_align_arg_pointer)) void tandemwStart() {
+    int exitCode;
+    {
+        ModuleState module(GetModuleHandleA(0));
+        exitCode = WinMain(module.instance, 0, const_cast<char*>(""), SW_SHOWDEFAULT);
+    }
+    ExitProcess(static_cast<UINT>(exitCode));
+}
