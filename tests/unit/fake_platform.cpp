@@ -1,0 +1,121 @@
+// The platform functions of core/platform.h, core/program.h,
+// core/error_report.h and core/jvm.h, answered from the scripted FakePlatform.
+#include "fake_platform.h"
+
+#include <ctype.h>
+
+#include "arguments.h"
+#include "format.h"
+#include "java_launcher.h"
+#include "jvm.h"
+#include "platform.h"
+#include "program.h"
+
+FakePlatform fake;
+
+const char javaRegistrationKey[] = "Software\\JavaSoft\\Java Runtime Environment";
+
+namespace {
+
+std::string lowered(const std::string& text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string profileKey(const char* path, const char* section, const char* key) {
+    return lowered(std::string(path) + "|" + section + "|" + key);
+}
+
+}  // namespace
+
+void FakePlatform::setProfile(const std::string& path, const std::string& section, const std::string& key,
+                              const std::string& value) {
+    profile[profileKey(path.c_str(), section.c_str(), key.c_str())] = value;
+}
+
+FakeRegistryKey& FakePlatform::key(const std::string& path) { return registry[lowered(path)]; }
+
+// A double-byte code page like Shift-JIS (932), whose trail bytes include
+// '\\' (0x5C), so that scans which step by bytes rather than characters show.
+bool isLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+
+bool getModulePath(String& out, WindowHandle owner) {
+    if (fake.modulePathFails) {
+        notifyError(owner, "Windows exception: %s (errno = %d).\n", "failed to get the module path", 5);
+        return false;
+    }
+    return out.assign(fake.modulePath.c_str());
+}
+
+const char* processCommandLine() { return fake.commandLine.c_str(); }
+
+bool readProfileString(const char* path, const char* section, const char* key, String& out) {
+    auto found = fake.profile.find(profileKey(path, section, key));
+    return out.assign(found == fake.profile.end() ? "" : found->second.c_str());
+}
+
+bool fileExists(const char* path) {
+    std::string wanted = lowered(path);
+    for (const std::string& file : fake.files) {
+        if (lowered(file) == wanted) return true;
+    }
+    return false;
+}
+
+bool RegistryKey::openLocalMachine(const char* path) {
+    close();
+    auto found = fake.registry.find(lowered(path));
+    if (found == fake.registry.end()) return false;
+    handle_ = &found->second;
+    return true;
+}
+
+bool RegistryKey::readString(const char* name, String& out) const {
+    if (!handle_) return false;
+    const FakeRegistryKey& key = *static_cast<const FakeRegistryKey*>(handle_);
+    auto found = key.values.find(lowered(name));
+    if (found == key.values.end()) return false;
+    return out.assign(found->second.c_str());
+}
+
+bool RegistryKey::subkeyNames(StringList& names) const {
+    if (!handle_) return true;
+    for (const std::string& name : static_cast<const FakeRegistryKey*>(handle_)->subkeys) {
+        if (!names.append(name.c_str())) return false;
+    }
+    return true;
+}
+
+void RegistryKey::close() { handle_ = 0; }
+
+void notifyError(WindowHandle, const char* text) { fake.messages.push_back(text); }
+
+void notifyError(WindowHandle owner, const char* format, const char* text) { notifyError(owner, format, text, 0); }
+
+void notifyError(WindowHandle, const char* format, const char* text, int number) {
+    String message;
+    formatMessage(message, format, text, number);
+    fake.messages.push_back(message.text());
+}
+
+void reportOutOfMemory(WindowHandle owner) { notifyError(owner, "out of memory"); }
+
+bool isCommandLineSpace(unsigned char byte) { return isAsciiSpace(byte); }
+
+bool showSplashUnlessSwitchedOff(JavaLauncher&) { return true; }
+
+void destroySplashScreen(JavaLauncher&) {}
+
+// The tests never start a VM.
+bool loadVmLibrary(JavaLauncher& launcher) {
+    notifyError(launcher.splashWindow, "Failed to load Java VM library: %s (errno = %d).\n",
+                launcher.vmLibraryPath.text(), 0);
+    return false;
+}
+
+std::vector<std::string> entries(const StringList& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.count(); ++i) out.emplace_back(list.at(i), list.lengthAt(i));
+    return out;
+}

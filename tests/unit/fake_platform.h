@@ -1,0 +1,49 @@
+// A scripted platform layer for the unit tests: the launcher core runs its
+// real code against a module path, command line, settings files, files and
+// registry that each test sets up, and every message it would show the user
+// is kept for the test to check.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+struct FakeRegistryKey {
+    std::vector<std::string> subkeys;              // in the registry's order
+    std::map<std::string, std::string> values;     // name (lower case) -> string data
+};
+
+struct FakePlatform {
+    std::string modulePath;
+    bool modulePathFails = false;
+    std::string commandLine;
+    // Keyed by lower-case "path|section|key": Windows compares all three
+    // without regard to case.
+    std::map<std::string, std::string> profile;
+    std::vector<std::string> files;                 // compared without regard to case
+    std::map<std::string, FakeRegistryKey> registry;  // keyed by lower-case path below HKLM
+    std::vector<std::string> messages;              // each notifyError, formatted
+
+    void setProfile(const std::string& path, const std::string& section, const std::string& key,
+                    const std::string& value);
+    FakeRegistryKey& key(const std::string& path);
+};
+
+// The one platform the fake functions consult; reset before each test.
+extern FakePlatform fake;
+
+// Base of every test that goes through the fake platform.
+class FakePlatformTest : public ::testing::Test {
+protected:
+    void SetUp() override { fake = FakePlatform(); }
+};
+
+// Where the launcher looks for registered Java runtimes, below HKEY_LOCAL_MACHINE.
+extern const char javaRegistrationKey[];
+
+class StringList;
+
+// The entries of a list, each taken with its recorded length.
+std::vector<std::string> entries(const StringList& list);

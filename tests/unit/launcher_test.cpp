@@ -1,0 +1,58 @@
+// The whole preparation of a launch: settings, then a private runtime, else a
+// registered one, then its VM library, and the message when one is missing.
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+#include "java_launcher.h"
+
+using Entries = std::vector<std::string>;
+
+class Prepare : public FakePlatformTest {
+protected:
+    void SetUp() override {
+        FakePlatformTest::SetUp();
+        fake.modulePath = "C:\\Apps\\Viewer.exe";
+        fake.commandLine = "\"C:\\Apps\\Viewer.exe\" file.txt";
+        fake.setProfile("C:\\Apps\\Viewer.ini", "Class Path", "Class Path", "viewer.jar");
+        fake.setProfile("C:\\Apps\\Viewer.ini", "Java Runtime Environment", "Main Class", "a.Main");
+        fake.setProfile("C:\\Apps\\Viewer.ini", "Java Runtime Environment", "Minimum Version", "1.4.2");
+        fake.setProfile("C:\\Apps\\Viewer.ini", "Java Runtime Environment", "Maximum Version", "1.6");
+        FakeRegistryKey& registrations = fake.key(javaRegistrationKey);
+        registrations.subkeys = {"1.6.0_45"};
+        fake.key(std::string(javaRegistrationKey) + "\\1.6.0_45").values["javahome"] = "C:\\Java\\jre6";
+    }
+};
+
+TEST_F(Prepare, Outcomes) {
+    const std::string notFound = std::string("Java Runtime Environment (JRE) not found. Please download and "
+                                             "install JRE (between 1.4.2 and 1.6) from: \n") + javaDownloadPage;
+    struct { const char* what; Entries files; bool registered; bool ready; std::string library; Entries messages; } rows[] = {
+        {"private runtime wins over a registered one",
+         {"C:\\Apps\\jre\\bin\\java.dll", "C:\\Apps\\jre\\bin\\server\\jvm.dll", "C:\\Java\\jre6\\bin\\java.dll",
+          "C:\\Java\\jre6\\bin\\client\\jvm.dll"},
+         true, true, "C:\\Apps\\jre\\bin\\server\\jvm.dll", {}},
+        {"registered runtime", {"C:\\Java\\jre6\\bin\\java.dll", "C:\\Java\\jre6\\bin\\client\\jvm.dll"},
+         true, true, "C:\\Java\\jre6\\bin\\client\\jvm.dll", {}},
+        {"no runtime", {}, false, false, "", {notFound}},
+        {"runtime without a VM library", {"C:\\Apps\\bin\\java.dll"}, true, false, "",
+         {"Java Virtual Machine (JVM) not found in JRE directory C:\\Apps\\. Please reinstall JRE."}},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        fake.files = row.files;
+        if (!row.registered) fake.registry.clear();
+        JavaLauncher launcher;
+        EXPECT_EQ(row.ready, launcher.prepare()) << row.what;
+        EXPECT_STREQ(row.library.c_str(), launcher.vmLibraryPath.text()) << row.what;
+        EXPECT_EQ(row.messages, fake.messages) << row.what;
+        EXPECT_EQ((Entries{"file.txt"}), entries(launcher.programArguments)) << row.what;
+    }
+}
+
+TEST_F(Prepare, SettingsFailureStopsBeforeTheRuntimeSearch) {
+    fake.setProfile("C:\\Apps\\Viewer.ini", "Class Path", "Class Path", "");
+    JavaLauncher launcher;
+    EXPECT_FALSE(launcher.prepare());
+    EXPECT_EQ((Entries{"Java Class Path was not specified in INI file."}), fake.messages);
+}

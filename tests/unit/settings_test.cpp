@@ -1,0 +1,119 @@
+// The settings file beside the executable and what the launcher reads from it.
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+#include "java_launcher.h"
+#include "settings.h"
+
+using Entries = std::vector<std::string>;
+
+TEST(SettingsPath, FromModulePath) {
+    struct { const char* modulePath; bool result; const char* path; } rows[] = {
+        {"C:\\Apps\\Viewer.exe", true, "C:\\Apps\\Viewer.ini"},
+        {"C:\\Apps\\Viewer.v2.exe", true, "C:\\Apps\\Viewer.v2.ini"},
+        // The last '.' counts even when it lies in a folder name.
+        {"C:\\my.apps\\Viewer", true, "C:\\my.ini"},
+        {"Viewer.", true, "Viewer.ini"},
+        {"C:\\Apps\\Viewer", false, "unchanged"},
+        {"", false, "unchanged"},
+    };
+    for (const auto& row : rows) {
+        String out;
+        ASSERT_TRUE(out.assign("unchanged"));
+        EXPECT_EQ(row.result, settingsPathFromModulePath(row.modulePath, out)) << row.modulePath;
+        EXPECT_STREQ(row.path, out.text()) << row.modulePath;
+    }
+}
+
+namespace {
+
+const char iniPath[] = "C:\\Apps\\Viewer.ini";
+const char runtimeSection[] = "Java Runtime Environment";
+
+const int M = versionFillMaximum;
+
+std::string show(const VersionNumber& v) {
+    return std::to_string(v.components[0]) + "." + std::to_string(v.components[1]) + "." +
+           std::to_string(v.components[2]) + "." + std::to_string(v.components[3]);
+}
+
+}  // namespace
+
+class ReadSettings : public FakePlatformTest {
+protected:
+    void SetUp() override {
+        FakePlatformTest::SetUp();
+        fake.modulePath = "C:\\Apps\\Viewer.exe";
+        fake.setProfile(iniPath, "Class Path", "Class Path", "lib\\viewer.jar;lib\\util.jar");
+        fake.setProfile(iniPath, runtimeSection, "Main Class", "org.example.viewer.Main");
+    }
+    void set(const char* key, const char* value) { fake.setProfile(iniPath, runtimeSection, key, value); }
+};
+
+TEST_F(ReadSettings, ClassPathThenVmParametersInOrder) {
+    set("Virtual Machine Parameters", "-Xmx256m \"-Dapp.title=A B\" -Djava.class.path=other.jar");
+    set("Minimum Version", "1.5.0_10");
+    set("Maximum Version", "1.6");
+    JavaLauncher launcher;
+    ASSERT_TRUE(readSettings(launcher));
+    EXPECT_EQ((Entries{"-Djava.class.path=lib\\viewer.jar;lib\\util.jar", "-Xmx256m", "-Dapp.title=A B",
+                       "-Djava.class.path=other.jar"}),
+              entries(launcher.vmOptions));
+    EXPECT_STREQ("org/example/viewer/Main", launcher.mainClass.text());
+    EXPECT_EQ("1.5.0.10", show(launcher.minimumVersion));
+    EXPECT_EQ("1.6.65535.65535", show(launcher.maximumVersion));
+    EXPECT_TRUE(fake.messages.empty());
+}
+
+TEST_F(ReadSettings, VersionBounds) {
+    struct { const char* minimum; const char* maximum; std::string low, high; } rows[] = {
+        {nullptr, nullptr, "0.0.0.0", "0.0.0.0"},
+        {"", "", "0.0.0.0", "0.0.0.0"},
+        {"any", "any", "0.0.0.0", "65535.65535.65535.65535"},
+        // "any" is matched exactly; other spellings are parsed and hold no digit.
+        {"Any", "Any", "0.0.0.0", "0.0.0.0"},
+        {"1.4.2", "1.6.0_20", "1.4.2.0", "1.6.0.20"},
+        {"jre 5", "0", "5.0.0.0", "0.65535.65535.65535"},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        if (row.minimum) set("Minimum Version", row.minimum);
+        if (row.maximum) set("Maximum Version", row.maximum);
+        JavaLauncher launcher;
+        ASSERT_TRUE(readSettings(launcher));
+        EXPECT_EQ(row.low, show(launcher.minimumVersion)) << (row.minimum ? row.minimum : "(missing)");
+        EXPECT_EQ(row.high, show(launcher.maximumVersion)) << (row.maximum ? row.maximum : "(missing)");
+    }
+}
+
+TEST_F(ReadSettings, NoParametersGiveTheClassPathAlone) {
+    JavaLauncher launcher;
+    ASSERT_TRUE(readSettings(launcher));
+    EXPECT_EQ((Entries{"-Djava.class.path=lib\\viewer.jar;lib\\util.jar"}), entries(launcher.vmOptions));
+}
+
+TEST_F(ReadSettings, Failures) {
+    struct { const char* what; const char* modulePath; const char* classPath; const char* mainClass; Entries messages; } rows[] = {
+        {"no class path", "C:\\Apps\\Viewer.exe", "", "a.Main", {"Java Class Path was not specified in INI file."}},
+        {"no main class", "C:\\Apps\\Viewer.exe", "app.jar", "", {"Main class was not specified in INI file."}},
+        // Without a '.' no settings file can be named: false, and nothing is shown.
+        {"no dot", "C:\\Apps\\Viewer", "app.jar", "a.Main", {}},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        fake.modulePath = row.modulePath;
+        fake.setProfile(iniPath, "Class Path", "Class Path", row.classPath);
+        set("Main Class", row.mainClass);
+        JavaLauncher launcher;
+        EXPECT_FALSE(readSettings(launcher)) << row.what;
+        EXPECT_EQ(row.messages, fake.messages) << row.what;
+    }
+}
+
+TEST_F(ReadSettings, ModulePathFailureIsReportedOnce) {
+    fake.modulePathFails = true;
+    JavaLauncher launcher;
+    EXPECT_FALSE(readSettings(launcher));
+    EXPECT_EQ(1u, fake.messages.size());
+}
