@@ -75,7 +75,9 @@ bool findRegisteredRuntime(JavaLauncher& launcher, String& runtimeHome) {
     // An empty home is no runtime: taken as a lone backslash it would name the
     // root of the current drive.
     if (!runtimeKey.readString("JavaHome", home) || home.empty()) return false;
-    if (home.text()[home.length() - 1] != '\\' && !home.append('\\')) return false;
+    // The last character, not the last byte: a double-byte character may end in 0x5C.
+    const char* slash = findLastChar(home.text(), '\\');
+    if ((!slash || slash[1] != 0) && !home.append('\\')) return false;
     runtimeHome.swap(home);
     return true;
 }
