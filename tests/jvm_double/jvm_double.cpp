@@ -455,9 +455,10 @@ void JNICALL exceptionDescribe(JNIEnv*) {
     state.pending = 0;
 }
 
-// The launcher only ever builds Strings from bytes: new String(byte[]).
-jobject JNICALL newObjectOf(JNIEnv*, jclass type, jmethodID constructor, ...) {
-    size_t slot = ENV_SLOT(NewObject);
+// The launcher only ever builds Strings from bytes: new String(byte[]). The
+// C++ wrapper env->NewObject(...) reaches the table through NewObjectV, a C
+// caller through NewObject itself; both come here.
+jobject newString(size_t slot, jclass type, jmethodID constructor, va_list arguments) {
     enter(slot);
     Object* owner = deref(type, ClassKind, slot);
     Object* m = method(constructor, slot);
@@ -465,13 +466,21 @@ jobject JNICALL newObjectOf(JNIEnv*, jclass type, jmethodID constructor, ...) {
         strcmp(m->signature, "([B)V") != 0) {
         unexpectedEnvCall(slot);
     }
-    va_list arguments;
-    va_start(arguments, constructor);
-    jbyteArray handle = va_arg(arguments, jbyteArray);
-    va_end(arguments);
-    Object* bytes = deref(handle, ByteArrayKind, slot);
+    Object* bytes = deref(va_arg(arguments, jbyteArray), ByteArrayKind, slot);
     if (switches.stringFails) return 0;
     return newReference(newObject(StringKind, bytes->bytes, bytes->length));
+}
+
+jobject JNICALL newObjectV(JNIEnv*, jclass type, jmethodID constructor, va_list arguments) {
+    return newString(ENV_SLOT(NewObjectV), type, constructor, arguments);
+}
+
+jobject JNICALL newObjectVariadic(JNIEnv*, jclass type, jmethodID constructor, ...) {
+    va_list arguments;
+    va_start(arguments, constructor);
+    jobject result = newString(ENV_SLOT(NewObject), type, constructor, arguments);
+    va_end(arguments);
+    return result;
 }
 
 void JNICALL deleteLocalRef(JNIEnv*, jobject handle) {
@@ -570,18 +579,14 @@ void JNICALL setObjectArrayElement(JNIEnv*, jobjectArray handle, jsize index, jo
 }
 
 // main(String[]): logs what the Java program would receive. A null element
-// logs as "arg <i>" without the space that an empty string leaves.
-void JNICALL callStaticVoidMethod(JNIEnv*, jclass type, jmethodID id, ...) {
-    size_t slot = ENV_SLOT(CallStaticVoidMethod);
+// logs as "arg <i>" without the space that an empty string leaves. As with
+// NewObject, the C++ wrapper comes through the V slot.
+void callMain(size_t slot, jclass type, jmethodID id, va_list arguments) {
     enter(slot);
     Object* owner = deref(type, ClassKind, slot);
     Object* m = method(id, slot);
     if (!m->isStatic || m->owner != owner) unexpectedEnvCall(slot);
-    va_list arguments;
-    va_start(arguments, id);
-    jobjectArray handle = va_arg(arguments, jobjectArray);
-    va_end(arguments);
-    Object* array = deref(handle, ObjectArrayKind, slot);
+    Object* array = deref(va_arg(arguments, jobjectArray), ObjectArrayKind, slot);
 
     Line header;
     log(header.add("main ").add(static_cast<long long>(array->length)));
@@ -595,6 +600,17 @@ void JNICALL callStaticVoidMethod(JNIEnv*, jclass type, jmethodID id, ...) {
     }
     if (switches.mainExits) ExitProcess(switches.mainExitCode);
     if (switches.mainThrows) raise("java/lang/RuntimeException");
+}
+
+void JNICALL callStaticVoidMethodV(JNIEnv*, jclass type, jmethodID id, va_list arguments) {
+    callMain(ENV_SLOT(CallStaticVoidMethodV), type, id, arguments);
+}
+
+void JNICALL callStaticVoidMethodVariadic(JNIEnv*, jclass type, jmethodID id, ...) {
+    va_list arguments;
+    va_start(arguments, id);
+    callMain(ENV_SLOT(CallStaticVoidMethod), type, id, arguments);
+    va_end(arguments);
 }
 
 // ---------------------------------------------------------------- the VM
@@ -661,14 +677,16 @@ __attribute__((unused)) void buildTables() {
     envTable.SetByteArrayRegion = setByteArrayRegion;
     envTable.ExceptionOccurred = exceptionOccurred;
     envTable.ExceptionDescribe = exceptionDescribe;
-    envTable.NewObject = newObjectOf;
+    envTable.NewObject = newObjectVariadic;
+    envTable.NewObjectV = newObjectV;
     envTable.DeleteLocalRef = deleteLocalRef;
     envTable.GetStringUTFChars = getStringUTFChars;
     envTable.ReleaseStringUTFChars = releaseStringUTFChars;
     envTable.GetStaticMethodID = getStaticMethodID;
     envTable.NewObjectArray = newObjectArray;
     envTable.SetObjectArrayElement = setObjectArrayElement;
-    envTable.CallStaticVoidMethod = callStaticVoidMethod;
+    envTable.CallStaticVoidMethod = callStaticVoidMethodVariadic;
+    envTable.CallStaticVoidMethodV = callStaticVoidMethodV;
     envObject.functions = &envTable;
 
     fillVmTable(vmTable, std::make_index_sequence<sizeof(JNIInvokeInterface_) / sizeof(Stub)>());
