@@ -26,8 +26,13 @@ native32() {
     [ -x "$ld" ] && "$ld" --version >/dev/null 2>&1
 }
 
-# The command with the prefix's wineserver stopped afterwards.
-inner() { "$@"; local rc=$?; /usr/lib/wine/wineserver -k >/dev/null 2>&1; return $rc; }
+# The command runs with one wineserver for all of its Windows programs, and
+# Wine's own services started beforehand, away from the command's pipes (a
+# service that inherited a pipe would keep it open after its program ended).
+# Otherwise each program would start a server and the services anew.
+prime='/usr/lib/wine/wineserver -p; /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1'
+finish='/usr/lib/wine/wineserver -k >/dev/null 2>&1'
+inner() { sh -c "$prime"; "$@"; local rc=$?; sh -c "$finish"; return $rc; }
 
 with_display() {
     local work display pid rc
@@ -63,7 +68,7 @@ if [ -x "$runner" ] && [ -f "${I686RUN_CACHE:-/tmp/i686run}/mode" ]; then
     [ $want_x = 1 ] || opts+=(--no-x)
     # run-i686 sets up its own prefix; the test keeps using the caller's.
     "$runner" "${opts[@]}" "$PWD" -- env WINEPREFIX="$WINEPREFIX" WINEDEBUG="$WINEDEBUG" \
-        bash -c '"$@"; rc=$?; /usr/lib/wine/wineserver -k >/dev/null 2>&1; exit $rc' inner "$@"
+        bash -c "$prime; \"\$@\"; rc=\$?; $finish; exit \$rc" inner "$@"
     exit $?
 fi
 echo "SKIPPED: x86 run: this kernel cannot run 32-bit code and the i686-run tools are not available"

@@ -56,6 +56,12 @@ def import_registry(text, cwd):
     path = os.path.join(cwd, "import.reg")
     with open(path, "w", newline="\r\n") as f:
         f.write(text)
-    subprocess.run([WINE64, "regedit", "/S", windows_path(path)], cwd=cwd, check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    # regedit now and then fails while Wine's services start; one more try settles it.
+    for attempt in range(3):
+        done = subprocess.run([WINE64, "regedit", "/S", windows_path(path)], cwd=cwd,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)
+        if done.returncode == 0:
+            break
+    else:
+        raise RuntimeError("regedit failed: %s" % done.stderr.decode("latin-1", "replace")[-300:])
     os.remove(path)
