@@ -1,0 +1,288 @@
+/* windowed_driver.exe run TIMEOUT_MS HEXCOMMANDLINE [HOLD_MS [SCREEN.bmp]]
+ * windowed_driver.exe metrics
+ *
+ * run: starts the command line (hexadecimal bytes, passed to CreateProcessA
+ * exactly) in the current folder and watches the top-level windows of that
+ * process until it ends. Each error box ("#32770") is read, then its OK button
+ * is pressed HOLD_MS later; with SCREEN.bmp, the screen is saved there as a
+ * 24-bit bitmap before the first box is closed. The splash window
+ * ("SplashScreenWindow") is read at every look and printed whenever what was
+ * read changed, so the last splash line before a box line is its state while
+ * the box shows. A 64-bit driver sees the windows of 32-bit and 64-bit
+ * programs alike.
+ * metrics: the full-screen area that a program centres its splash on.
+ *
+ * Output, one fact a line, "key value", numbers in decimal:
+ *   splash class=.. style=.. exstyle=.. classstyle=.. rect=l,t,r,b owner=.. visible=.. title=<hex>
+ *   box n=.. splash=0|1 owner=none|splash|other title=<hex> text=<hex>
+ *       icon=error|warning|information|question|other|none buttons=<hex>[,<hex>..] rect=l,t,r,b
+ *   exit <full 32-bit exit code>      or     timeout
+ *   fullscreen <cx> <cy>
+ * Texts are hexadecimal bytes ("-" when empty), so that line feeds and blanks
+ * survive. */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <windows.h>
+
+static DWORD targetProcess;
+
+struct Found {
+    HWND splash;
+    HWND box;
+};
+
+static BOOL CALLBACK findWindows(HWND window, LPARAM data) {
+    struct Found* found = (struct Found*)data;
+    DWORD process = 0;
+    char name[64];
+    GetWindowThreadProcessId(window, &process);
+    if (process != targetProcess || !GetClassNameA(window, name, sizeof name)) return TRUE;
+    if (strcmp(name, "SplashScreenWindow") == 0 && !found->splash) found->splash = window;
+    if (strcmp(name, "#32770") == 0 && !found->box && IsWindowVisible(window)) found->box = window;
+    return TRUE;
+}
+
+static void printHex(const char* text) {
+    if (!*text) putchar('-');
+    for (; *text; ++text) printf("%02x", (unsigned char)*text);
+}
+
+static void describeSplash(HWND splash, char* out, size_t size) {
+    char name[64] = "", title[256] = "", titleHex[513] = "-";
+    RECT rect;
+    GetClassNameA(splash, name, sizeof name);
+    GetWindowTextA(splash, title, sizeof title);
+    GetWindowRect(splash, &rect);
+    for (size_t i = 0; title[i]; ++i) sprintf(titleHex + 2 * i, "%02x", (unsigned char)title[i]);
+    snprintf(out, size, "splash class=%s style=%lu exstyle=%lu classstyle=%lu rect=%ld,%ld,%ld,%ld owner=%s visible=%d title=%s",
+             name, (unsigned long)GetWindowLongA(splash, GWL_STYLE), (unsigned long)GetWindowLongA(splash, GWL_EXSTYLE),
+             (unsigned long)GetClassLongA(splash, GCL_STYLE), rect.left, rect.top, rect.right, rect.bottom,
+             GetWindow(splash, GW_OWNER) ? "some" : "none", IsWindowVisible(splash) ? 1 : 0, titleHex);
+}
+
+/* A 32 x 32 picture: either what the screen shows at a point, or an icon
+ * drawn on a given background. */
+struct Picture {
+    DWORD pixels[32 * 32];
+};
+
+static BOOL draw(struct Picture* out, HICON icon, DWORD background, POINT screen) {
+    BITMAPINFO info;
+    ZeroMemory(&info, sizeof info);
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 32;
+    info.bmiHeader.biHeight = -32;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = 0;
+    HDC context = CreateCompatibleDC(0);
+    HBITMAP bitmap = CreateDIBSection(context, &info, DIB_RGB_COLORS, &bits, 0, 0);
+    BOOL drawn = FALSE;
+    if (context && bitmap) {
+        HGDIOBJ kept = SelectObject(context, bitmap);
+        if (icon) {
+            for (int i = 0; i < 32 * 32; ++i) ((DWORD*)bits)[i] = background;
+            drawn = DrawIconEx(context, 0, 0, icon, 32, 32, 0, 0, DI_NORMAL);
+        } else {
+            HDC desktop = GetDC(0);
+            drawn = BitBlt(context, 0, 0, 32, 32, desktop, screen.x, screen.y, SRCCOPY);
+            ReleaseDC(0, desktop);
+        }
+        GdiFlush();
+        for (int i = 0; i < 32 * 32; ++i) out->pixels[i] = ((DWORD*)bits)[i] & 0xffffff;
+        SelectObject(context, kept);
+    }
+    if (bitmap) DeleteObject(bitmap);
+    if (context) DeleteDC(context);
+    return drawn;
+}
+
+/* Which system icon the box's icon control shows. Icon handles do not cross
+ * processes under Wine, so the control's pixels on the screen are compared
+ * with the system's icons drawn here on the same background. */
+static const char* iconName(HWND control) {
+    static const struct {
+        LPCSTR id;
+        const char* name;
+    } icons[] = {{IDI_HAND, "error"}, {IDI_EXCLAMATION, "warning"}, {IDI_ASTERISK, "information"},
+                 {IDI_QUESTION, "question"}};
+    static struct Picture seen, candidate;
+    RECT rect;
+    if (!SendMessageA(control, STM_GETICON, 0, 0)) return "none";
+    if (!GetWindowRect(control, &rect)) return "unreadable";
+    POINT corner = {rect.left, rect.top};
+    if (!draw(&seen, 0, 0, corner)) return "unreadable";
+    for (size_t i = 0; i < sizeof icons / sizeof icons[0]; ++i) {
+        if (draw(&candidate, LoadIconA(0, icons[i].id), seen.pixels[0], corner) &&
+            memcmp(&seen, &candidate, sizeof seen) == 0) {
+            return icons[i].name;
+        }
+    }
+    return "other";
+}
+
+struct Controls {
+    char buttons[512];
+    HWND okButton;
+    const char* icon;
+};
+
+static BOOL CALLBACK readControl(HWND control, LPARAM data) {
+    struct Controls* controls = (struct Controls*)data;
+    char name[64], text[64] = "";
+    if (!GetClassNameA(control, name, sizeof name) || !IsWindowVisible(control)) return TRUE;
+    LONG style = GetWindowLongA(control, GWL_STYLE);
+    if (_stricmp(name, "Button") == 0) {
+        GetWindowTextA(control, text, sizeof text);
+        size_t used = strlen(controls->buttons);
+        if (used) controls->buttons[used++] = ',';
+        for (const char* p = text; *p && used + 3 < sizeof controls->buttons; ++p) {
+            used += sprintf(controls->buttons + used, "%02x", (unsigned char)*p);
+        }
+        if (GetDlgCtrlID(control) == IDOK) controls->okButton = control;
+    } else if (_stricmp(name, "Static") == 0 && (style & SS_TYPEMASK) == SS_ICON) {
+        controls->icon = iconName(control);
+    }
+    return TRUE;
+}
+
+/* The whole screen as Windows draws it, saved as a 24-bit BMP file. */
+static BOOL saveScreen(const char* path) {
+    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    int stride = (width * 3 + 3) & ~3;
+    BITMAPINFO info;
+    ZeroMemory(&info, sizeof info);
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biSizeImage = (DWORD)(stride * height);
+    void* bits = 0;
+    HDC screen = GetDC(0);
+    HDC context = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(context, &info, DIB_RGB_COLORS, &bits, 0, 0);
+    BOOL saved = FALSE;
+    if (context && bitmap) {
+        HGDIOBJ kept = SelectObject(context, bitmap);
+        if (BitBlt(context, 0, 0, width, height, screen, 0, 0, SRCCOPY)) {
+            GdiFlush();
+            BITMAPFILEHEADER file;
+            ZeroMemory(&file, sizeof file);
+            file.bfType = 0x4D42;
+            file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+            file.bfSize = file.bfOffBits + info.bmiHeader.biSizeImage;
+            FILE* out = fopen(path, "wb");
+            if (out) {
+                saved = fwrite(&file, sizeof file, 1, out) == 1 && fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
+                        fwrite(bits, info.bmiHeader.biSizeImage, 1, out) == 1;
+                saved = fclose(out) == 0 && saved;
+            }
+        }
+        SelectObject(context, kept);
+    }
+    if (bitmap) DeleteObject(bitmap);
+    if (context) DeleteDC(context);
+    ReleaseDC(0, screen);
+    return saved;
+}
+
+static void readAndCloseBox(HWND box, int number, HWND splash, DWORD hold, const char* screenFile) {
+    char title[256] = "", text[4096] = "";
+    struct Controls controls;
+    GetWindowTextA(box, title, sizeof title);
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    /* The box may not be painted yet when it is first seen. */
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        memset(&controls, 0, sizeof controls);
+        controls.icon = "none";
+        EnumChildWindows(box, readControl, (LPARAM)&controls);
+        if (strcmp(controls.icon, "other") != 0 && strcmp(controls.icon, "unreadable") != 0) break;
+        Sleep(50);
+    }
+    HWND owner = GetWindow(box, GW_OWNER);
+    printf("box n=%d splash=%d owner=%s title=", number, splash ? 1 : 0,
+           !owner ? "none" : owner == splash ? "splash" : "other");
+    printHex(title);
+    printf(" text=");
+    printHex(text);
+    RECT rect;
+    GetWindowRect(box, &rect);
+    printf(" icon=%s buttons=%s rect=%ld,%ld,%ld,%ld\n", controls.icon, controls.buttons[0] ? controls.buttons : "-",
+           rect.left, rect.top, rect.right, rect.bottom);
+    fflush(stdout);
+    Sleep(hold);
+    if (screenFile && number == 1) printf("screen %s\n", saveScreen(screenFile) ? "saved" : "failed");
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)controls.okButton);
+}
+
+static int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+static int run(DWORD timeout, const char* hex, DWORD hold, const char* screenFile) {
+    static char commandLine[32768];
+    size_t length = strlen(hex) / 2;
+    if (length >= sizeof commandLine) return 2;
+    for (size_t i = 0; i < length; ++i) {
+        int high = hexValue(hex[2 * i]), low = hexValue(hex[2 * i + 1]);
+        if (high < 0 || low < 0) return 2;
+        commandLine[i] = (char)(high * 16 + low);
+    }
+    commandLine[length] = 0;
+    STARTUPINFOA startup;
+    PROCESS_INFORMATION process;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    if (!CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) {
+        fprintf(stderr, "driver: cannot start '%s' (error %lu)\n", commandLine, GetLastError());
+        return 3;
+    }
+    targetProcess = process.dwProcessId;
+    DWORD started = GetTickCount();
+    HWND lastBox = 0;
+    int boxes = 0;
+    static char splashSeen[1024], splashNow[1024];
+    for (;;) {
+        struct Found found = {0, 0};
+        EnumWindows(findWindows, (LPARAM)&found);
+        if (found.splash) {
+            describeSplash(found.splash, splashNow, sizeof splashNow);
+            if (strcmp(splashNow, splashSeen) != 0) {
+                strcpy(splashSeen, splashNow);
+                printf("%s\n", splashNow);
+            }
+        }
+        if (found.box && found.box != lastBox) {
+            lastBox = found.box;
+            readAndCloseBox(found.box, ++boxes, found.splash, hold, screenFile);
+        }
+        if (WaitForSingleObject(process.hProcess, 10) == WAIT_OBJECT_0) break;
+        if (GetTickCount() - started > timeout) {
+            printf("timeout\n");
+            TerminateProcess(process.hProcess, 1);
+            return 0;
+        }
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    printf("exit %lu\n", (unsigned long)code);
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 2 && strcmp(argv[1], "metrics") == 0) {
+        printf("fullscreen %d %d\n", GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN));
+        return 0;
+    }
+    if (argc >= 4 && argc <= 6 && strcmp(argv[1], "run") == 0) {
+        return run((DWORD)strtoul(argv[2], 0, 10), argv[3], argc >= 5 ? (DWORD)strtoul(argv[4], 0, 10) : 0,
+                   argc == 6 ? argv[5] : 0);
+    }
+    fprintf(stderr, "usage: windowed_driver run TIMEOUT_MS HEXCOMMANDLINE [HOLD_MS [SCREEN.bmp]] | metrics\n");
+    return 2;
+}

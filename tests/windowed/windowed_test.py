@@ -1,0 +1,462 @@
+"""End-to-end table for the windowed launcher, run under Wine on one build.
+
+    windowed_test.py ARCH [CASE-NAME-SUBSTRING]
+
+First the resources of dist/ARCH/tandemw.exe are read from the image and
+compared with the required icon, version block and manifest. Then each case
+lays out a scratch folder (the launcher renamed App.exe, its settings, splash
+bitmaps, a private runtime whose jvm.dll is the splash probe in front of the
+VM double), starts the launcher through the windowed driver, which reads every
+error box and the splash window and presses OK, and compares what it read,
+the full 32-bit exit code, and what the probe and the double recorded.
+Needs a display (run-arch.sh --x). Prints "N passed, N failed".
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import xml.etree.ElementTree as ElementTree
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
+import winrun  # noqa: E402
+
+FAILED = 0xFFFFFFFF
+DOUBLE = object()  # a copy of the VM double jvm.dll
+PROBE = object()   # a copy of the splash probe, in front of the double
+PROBED = object()   # a splash window too short-lived to read from outside: the probe reports it
+WS_POPUP, WS_VISIBLE, WS_DISABLED, WS_CLIPSIBLINGS = 0x80000000, 0x10000000, 0x08000000, 0x04000000
+SHADOW_CLASS, PLAIN_CLASS = 0x20808, 0x808
+
+
+# ---------------------------------------------------------------- resources
+
+def image_resources(path):
+    """{(type, name, language): bytes} from the image's resource directory."""
+    data = open(path, "rb").read()
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    sections, optional_size = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
+    optional = pe + 24
+    magic = struct.unpack_from("<H", data, optional)[0]
+    directories = optional + (96 if magic == 0x10B else 112)
+    resource_rva = struct.unpack_from("<I", data, directories + 2 * 8)[0]
+    spans = [struct.unpack_from("<8xIIII", data, optional + optional_size + 40 * i) for i in range(sections)]
+
+    def offset(rva):
+        for vsize, vaddr, rsize, raw in spans:
+            if vaddr <= rva < vaddr + max(vsize, rsize):
+                return rva - vaddr + raw
+        raise ValueError("address %#x outside the sections" % rva)
+
+    base = offset(resource_rva)
+
+    def entries(at):
+        named, numbered = struct.unpack_from("<HH", data, base + at + 12)
+        for i in range(named + numbered):
+            name, target = struct.unpack_from("<II", data, base + at + 16 + 8 * i)
+            if name & 0x80000000:
+                length = struct.unpack_from("<H", data, base + (name & 0x7FFFFFFF))[0]
+                start = base + (name & 0x7FFFFFFF) + 2
+                name = data[start:start + 2 * length].decode("utf-16-le")
+            yield name, target & 0x7FFFFFFF
+
+    found = {}
+    for kind, names in entries(0):
+        for name, languages in entries(names):
+            for language, leaf in entries(languages):
+                rva, size = struct.unpack_from("<II", data, base + leaf)
+                found[(kind, name, language)] = data[offset(rva):offset(rva) + size]
+    return found
+
+
+def version_node(data, at=0):
+    """(key, type, value bytes, children) of one node of a version block."""
+    length, value_length, kind = struct.unpack_from("<HHH", data, at)
+    end = at + length
+    key_end = at + 6
+    while data[key_end:key_end + 2] != b"\0\0":
+        key_end += 2
+    key = data[at + 6:key_end].decode("utf-16-le")
+    p = (key_end + 2 + 3) & ~3
+    value = data[p:p + (value_length * 2 if kind == 1 else value_length)]
+    p = (p + len(value) + 3) & ~3
+    children = []
+    while p < end:
+        child, p = version_node(data, p)
+        children.append(child)
+        p = (p + 3) & ~3
+    return (key, kind, value, children), end
+
+
+EXPECTED_STRINGS = [
+    ("FileDescription", "tandemw Application"),
+    ("FileVersion", "10000, 10000, 10000, 10000"),
+    ("InternalName", "tandemw"),
+    ("LegalCopyright", None),  # the notice is ours to word; it must be there
+    ("OriginalFilename", "tandemw.exe"),
+    ("ProductName", " tandemw Application"),
+    ("ProductVersion", "10000, 10000, 10000, 10000"),
+]
+
+
+def check_version(block):
+    problems = []
+    (key, _, fixed, children), _ = version_node(block)
+    if key != "VS_VERSION_INFO":
+        problems.append("version root %r" % key)
+    values = struct.unpack("<13I", fixed) if len(fixed) == 52 else None
+    big = (10000 << 16) | 10000
+    if not values or values[0] != 0xFEEF04BD or values[2:12] != (big, big, big, big, 0x17, 0, 4, 1, 0, 0):
+        problems.append("fixed part %r" % (values,))
+    by_key = {child[0]: child for child in children}
+    if [child[0] for child in children] != ["StringFileInfo", "VarFileInfo"]:
+        problems.append("version blocks %r" % [child[0] for child in children])
+        return problems
+    tables = by_key["StringFileInfo"][3]
+    if [t[0] for t in tables] != ["040904b0"]:
+        problems.append("string tables %r" % [t[0] for t in tables])
+        return problems
+    strings = [(s[0], s[2].decode("utf-16-le").rstrip("\0")) for s in tables[0][3]]
+    if [k for k, _ in strings] != [k for k, _ in EXPECTED_STRINGS]:
+        problems.append("string keys %r" % [k for k, _ in strings])
+    for (key, value), (_, expected) in zip(strings, EXPECTED_STRINGS):
+        if (expected is None and not value) or (expected is not None and value != expected):
+            problems.append("%s = %r" % (key, value))
+    variables = by_key["VarFileInfo"][3]
+    if [(v[0], v[2]) for v in variables] != [("Translation", struct.pack("<HH", 0x0409, 1200))]:
+        problems.append("translations %r" % [(v[0], v[2]) for v in variables])
+    return problems
+
+
+def check_manifest(text, arch):
+    problems = []
+    declaration = text.split(b"?>", 1)[0]
+    if b'encoding="UTF-8"' not in declaration or b'standalone="yes"' not in declaration:
+        problems.append("declaration %r" % declaration)
+    ns = "{urn:schemas-microsoft-com:asm.v1}"
+    root = ElementTree.fromstring(text)
+    if root.tag != ns + "assembly" or root.get("manifestVersion") != "1.0":
+        problems.append("root %s %r" % (root.tag, root.attrib))
+    machine = "X86" if arch == "x86" else "amd64"
+    own = root.find(ns + "assemblyIdentity")
+    if own is None or own.get("version") != "1.0.0.0" or own.get("processorArchitecture") != machine \
+            or own.get("type") != "win32" or not own.get("name"):
+        problems.append("identity %r" % (own.attrib if own is not None else None))
+    wanted = {"type": "win32", "name": "Microsoft.Windows.Common-Controls", "version": "6.0.0.0",
+              "processorArchitecture": machine, "publicKeyToken": "6595b64144ccf1df", "language": "*"}
+    dependencies = root.findall(ns + "dependency/" + ns + "dependentAssembly/" + ns + "assemblyIdentity")
+    if len(root.findall(ns + "dependency")) != 1 or [d.attrib for d in dependencies] != [wanted]:
+        problems.append("dependencies %r" % [d.attrib for d in dependencies])
+    return problems
+
+
+def check_icon(group, image):
+    reserved, kind, count = struct.unpack_from("<HHH", group)
+    problems = []
+    if (reserved, kind, count) != (0, 1, 1) or len(group) != 6 + 14:
+        return ["icon group header %r, %d bytes" % ((reserved, kind, count), len(group))]
+    width, height, colours, _, planes, bits, size, ident = struct.unpack_from("<BBBBHHIH", group, 6)
+    if (width, height, colours, planes, bits, size, ident) != (32, 32, 0, 1, 8, len(image), 1):
+        problems.append("icon entry %r" % ((width, height, colours, planes, bits, size, ident),))
+    header = struct.unpack_from("<IiiHH", image)
+    if header != (40, 32, 64, 1, 8):
+        problems.append("icon image header %r" % (header,))
+    return problems
+
+
+def check_resources(arch):
+    found = image_resources(os.path.join(winrun.dist(arch), "tandemw.exe"))
+    us = 1033
+    keys = sorted(found, key=str)
+    wanted = sorted([(3, 1, us), (14, 128, us), (16, 1, us), (24, 1, us)], key=str)
+    if keys != wanted:
+        return ["resources %r" % keys]
+    return (check_icon(found[(14, 128, us)], found[(3, 1, us)]) + check_version(found[(16, 1, us)])
+            + check_manifest(found[(24, 1, us)], arch))
+
+
+# ---------------------------------------------------------------- launches
+
+def bitmap(width, height):
+    """A 24-bit BMP file of that size."""
+    stride = (width * 3 + 3) & ~3
+    row = bytes((x * 5) & 0xFF for x in range(width * 3)) + b"\0" * (stride - width * 3)
+    pixels = row * height
+    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    return b"BM" + struct.pack("<IHHI", 14 + 40 + len(pixels), 0, 0, 54) + header + pixels
+
+
+def ini(class_path="app.jar", main="com.example.App", splash=None, shadow=None):
+    lines = []
+    if class_path is not None:
+        lines += ["[Class Path]", "Class Path=" + class_path]
+    lines.append("[Java Runtime Environment]")
+    if main is not None:
+        lines.append("Main Class=" + main)
+    if splash is not None or shadow is not None:
+        lines.append("[Display]")
+        if splash is not None:
+            lines.append("Splash Screen=" + splash)
+        if shadow is not None:
+            lines.append("Splash Screen Shadow=" + shadow)
+    return "\r\n".join(lines) + "\r\n"
+
+
+def half(difference):
+    """Half of a signed difference, truncated toward zero."""
+    return -((-difference) // 2) if difference < 0 else difference // 2
+
+
+class Case:
+    def __init__(self, name, settings=None, files=None, args=b"", program="App.exe", cwd="",
+                 boxes=(), splash=None, code=FAILED, control=None, log=None, probe=None):
+        self.name = name
+        self.settings = settings    # text of the settings file beside the program
+        self.files = files or {}    # path in the case folder: bytes, DOUBLE, PROBE, or (cx, cy) -> bytes
+        self.args = args            # the raw command line after the program
+        self.program = program      # relative path of the launcher copy
+        self.cwd = cwd              # relative current folder of the process
+        self.boxes = boxes          # (message, owner) of each box in order; owner "splash" or "none"
+        self.splash = splash        # None: no splash window; PROBED: the probe's lines tell;
+                                    # else (size (cx, cy) -> (w, h), class style)
+        self.code = code
+        self.control = control      # jvm.control for the double
+        self.log = log              # the double's expected log
+        self.probe = probe          # the probe's expected lines
+
+
+NO_CLASS_PATH = b"Java Class Path was not specified in INI file."
+SMALL = {"s.bmp": bitmap(40, 30)}
+
+
+def splash_settings(shadow="true", name="s.bmp"):
+    return ini(class_path=None, splash=name, shadow=shadow)
+
+
+def shown(style=SHADOW_CLASS, size=(40, 30)):
+    return (size if callable(size) else (lambda cx, cy: size), style)
+
+
+def with_runtime(files=None):
+    runtime = {"jre/bin/java.dll": b"", "jre/bin/client/jvm.dll": PROBE, "jre/bin/client/double/jvm.dll": DOUBLE}
+    runtime.update(files or {})
+    return runtime
+
+
+def launched(args=()):
+    log = ["load {dir}\\jre\\bin\\client\\double\\jvm.dll", "create version=65538 options=1 ignoreUnrecognized=0",
+           "option -Djava.class.path=app.jar", "findclass com/example/App",
+           "getstaticmethod main ([Ljava/lang/String;)V", "main %d" % len(args)]
+    return log + ["arg %d %s" % (i, a) for i, a in enumerate(args)] + ["detach", "destroy"]
+
+
+CASES = [
+    # Boxes before and under the splash screen.
+    Case("no settings: unowned box, no splash", boxes=[(NO_CLASS_PATH, "none")]),
+    Case("settings failure under the splash: box owned by it", settings=splash_settings(), files=SMALL,
+         boxes=[(NO_CLASS_PATH, "splash")], splash=shown()),
+    Case("a failure after the VM library is loaded: owned by the splash, splash shown during creation",
+         settings=ini(splash="s.bmp"), files=with_runtime(SMALL), control="create-fails",
+         boxes=[(b"JNI exception: failed to create the Java VM.\n", "splash")], splash=shown(PLAIN_CLASS),
+         log=launched()[:3], probe=["create splash=visible"]),
+
+    # The switch: exact whole arguments only, and it still reaches main.
+    Case("-nosplash: no splash, unowned box", settings=splash_settings(), files=SMALL, args=b"-nosplash",
+         boxes=[(NO_CLASS_PATH, "none")]),
+    Case("/nosplash among other arguments", settings=splash_settings(), files=SMALL, args=b"a /nosplash b",
+         boxes=[(NO_CLASS_PATH, "none")]),
+    Case("-NOSPLASH is no switch", settings=splash_settings(), files=SMALL, args=b"-NOSPLASH",
+         boxes=[(NO_CLASS_PATH, "splash")], splash=shown()),
+    Case("-nosplashx is no switch", settings=splash_settings(), files=SMALL, args=b"-nosplashx",
+         boxes=[(NO_CLASS_PATH, "splash")], splash=shown()),
+    Case("the switch is passed to main", settings=ini(splash="s.bmp"), files=with_runtime(SMALL),
+         args=b"-nosplash x", code=0, log=launched(("-nosplash", "x")),
+         probe=["create splash=none", "destroy splash=none"]),
+
+    # The shadow: "true" exactly.
+    Case("shadow True", settings=splash_settings("True"), files=SMALL, boxes=[(NO_CLASS_PATH, "splash")],
+         splash=shown(PLAIN_CLASS)),
+    Case("shadow 1", settings=splash_settings("1"), files=SMALL, boxes=[(NO_CLASS_PATH, "splash")],
+         splash=shown(PLAIN_CLASS)),
+    Case("shadow empty", settings=splash_settings(""), files=SMALL, boxes=[(NO_CLASS_PATH, "splash")],
+         splash=shown(PLAIN_CLASS)),
+
+    # Placement.
+    Case("larger than the screen: negative, truncated toward zero", settings=splash_settings(),
+         files={"s.bmp": lambda cx, cy: bitmap(cx + 3, cy + 3)}, boxes=[(NO_CLASS_PATH, "splash")],
+         splash=shown(size=lambda cx, cy: (cx + 3, cy + 3))),
+    Case("odd differences drop the half pixel", settings=splash_settings(),
+         files={"s.bmp": lambda cx, cy: bitmap(cx - 723, cy - 7)}, boxes=[(NO_CLASS_PATH, "splash")],
+         splash=shown(size=lambda cx, cy: (cx - 723, cy - 7))),
+
+    # The bitmap file.
+    Case("a relative name is taken from the current folder", program="app/App.exe", cwd="work",
+         settings=splash_settings(name="pics\\s.bmp"), files={"work/pics/s.bmp": bitmap(40, 30)},
+         boxes=[(NO_CLASS_PATH, "splash")], splash=shown()),
+    Case("a missing bitmap: no window, unowned box", settings=splash_settings(name="none.bmp"),
+         boxes=[(NO_CLASS_PATH, "none")]),
+    Case("a file that is no bitmap: no window, unowned box", settings=splash_settings(),
+         files={"s.bmp": b"BM but not really a bitmap\r\n"}, boxes=[(NO_CLASS_PATH, "none")]),
+
+    # A whole launch.
+    Case("a launch: splash during creation, gone before the VM ends, exit 0", settings=ini(splash="s.bmp"),
+         files=with_runtime(SMALL), args=b"a b", code=0, log=launched(("a", "b")), splash=PROBED,
+         probe=["create splash=visible", "destroy splash=none"]),
+]
+
+
+def driver(arch, *arguments, cwd=None, timeout=180):
+    command = [winrun.WINE64, os.path.join(winrun.testbin("x64"), "windowed_driver.exe")] + list(arguments)
+    done = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+    if done.returncode != 0:
+        raise RuntimeError("driver failed (%d): %s" % (done.returncode, done.stderr.decode("latin-1", "replace")))
+    return done.stdout.decode("latin-1").replace("\r", "").splitlines()
+
+
+def fields(line):
+    """The key=value fields of a driver line; texts decoded from hexadecimal."""
+    result = {}
+    for item in line.split(" ")[1:]:
+        key, _, value = item.partition("=")
+        result[key] = value
+    return result
+
+
+def text(hex_text):
+    return b"" if hex_text == "-" else bytes.fromhex(hex_text)
+
+
+def lay_out(case, arch, folder, screen):
+    sources = {DOUBLE: os.path.join(winrun.testbin(arch), "jvm.dll"),
+               PROBE: os.path.join(winrun.testbin(arch), "splash_probe.dll")}
+    program = os.path.join(folder, case.program)
+    os.makedirs(os.path.dirname(program), exist_ok=True)
+    shutil.copy(os.path.join(winrun.dist(arch), "tandemw.exe"), program)
+    if case.settings is not None:
+        with open(program[:-4] + ".ini", "w", newline="") as f:
+            f.write(case.settings)
+    for relative, content in case.files.items():
+        path = os.path.join(folder, relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        if content in sources:
+            shutil.copy(sources[content], path)
+        else:
+            with open(path, "wb") as f:
+                f.write(content(*screen) if callable(content) else content)
+    if case.control:
+        with open(os.path.join(folder, "jre/bin/client/double/jvm.control"), "w") as f:
+            f.write(case.control + "\r\n")
+    return program
+
+
+def check(case, arch, folder, screen, lines):
+    problems = []
+    place = winrun.windows_path(folder).encode("latin-1")
+    splash_lines = [fields(l) for l in lines if l.startswith("splash ")]
+    box_lines = [(i, fields(l)) for i, l in enumerate(lines) if l.startswith("box ")]
+    exits = [l for l in lines if l.startswith("exit ") or l == "timeout"]
+    code = int(exits[-1].split()[1]) if exits and exits[-1] != "timeout" else None
+    if code != case.code:
+        problems.append("exit %r, expected %d" % (code, case.code))
+
+    if len(box_lines) != len(case.boxes):
+        problems.append("%d boxes, expected %d" % (len(box_lines), len(case.boxes)))
+    for (_, box), (message, owner) in zip(box_lines, case.boxes):
+        shown_text = text(box["text"])
+        if shown_text != message.replace(b"{dir}", place):
+            problems.append("box text %r" % shown_text)
+        if text(box["title"]) != b"Error" or box["icon"] != "error" or box["buttons"] != b"OK".hex():
+            problems.append("box title %r, icon %s, buttons %s" % (text(box["title"]), box["icon"], box["buttons"]))
+        if box["owner"] != owner:
+            problems.append("box owner %s, expected %s" % (box["owner"], owner))
+
+    if case.splash is None:
+        if splash_lines:
+            problems.append("a splash window appeared")
+    elif case.splash is not PROBED:
+        # The state while the first box showed, or else the last one seen.
+        before = [fields(l) for l in lines[:box_lines[0][0]] if l.startswith("splash ")] if box_lines else splash_lines
+        if not before:
+            problems.append("no splash window")
+        else:
+            s = before[-1]
+            size, class_style = case.splash
+            width, height = size(*screen)
+            left, top = half(screen[0] - width), half(screen[1] - height)
+            expected_rect = "%d,%d,%d,%d" % (left, top, left + width, top + height)
+            style = int(s["style"])
+            if s["class"] != "SplashScreenWindow" or style & ~(WS_VISIBLE | WS_DISABLED | WS_CLIPSIBLINGS) != WS_POPUP \
+                    or s["visible"] != "1" or int(s["exstyle"]) != 0x88 or s["owner"] != "none" or s["title"] != "-":
+                problems.append("splash window %r" % s)
+            if int(s["classstyle"]) != class_style:
+                problems.append("class style %#x, expected %#x" % (int(s["classstyle"]), class_style))
+            if s["rect"] != expected_rect:
+                problems.append("splash at %s, expected %s" % (s["rect"], expected_rect))
+
+    runtime = os.path.join(folder, "jre/bin/client")
+    for expected, path in ((case.log, os.path.join(runtime, "double/jvm.log")),
+                           (case.probe, os.path.join(runtime, "probe.log"))):
+        if expected is None:
+            continue
+        got = open(path, "rb").read().decode("latin-1").replace("\r", "").splitlines() if os.path.exists(path) else []
+        want = [line.replace("{dir}", place.decode("latin-1")) for line in expected]
+        if got != want:
+            problems.append("%s:\n      got  %r\n      want %r" % (os.path.basename(path), got, want))
+    return problems
+
+
+def main():
+    arch = sys.argv[1]
+    pattern = sys.argv[2] if len(sys.argv) > 2 else ""
+    passed = failed = 0
+
+    def report(name, problems, seconds):
+        nonlocal passed, failed
+        if problems:
+            failed += 1
+            print("FAIL %s (%.1f s)" % (name, seconds))
+            for problem in problems:
+                print("    " + problem)
+        else:
+            passed += 1
+            print("ok   %s (%.1f s)" % (name, seconds))
+        sys.stdout.flush()
+
+    if pattern in "resources":
+        report("resources", check_resources(arch), 0)
+    # Without a window manager on the display, Wine waits two seconds for
+    # every managed window it hides; unmanaged windows close at once.
+    with tempfile.TemporaryDirectory() as scratch:
+        winrun.import_registry("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"
+                               "\"Managed\"=\"N\"\n", scratch)
+    metrics = [l for l in driver(arch, "metrics") if l.startswith("fullscreen ")]
+    screen = tuple(int(v) for v in metrics[0].split()[1:])
+    for case in CASES:
+        if pattern not in case.name:
+            continue
+        started = time.time()
+        folder = tempfile.mkdtemp(prefix="tandemw-")
+        try:
+            program = lay_out(case, arch, folder, screen)
+            cwd = os.path.join(folder, case.cwd)
+            os.makedirs(cwd, exist_ok=True)
+            command_line = b'"' + winrun.windows_path(program).encode("latin-1") + b'"'
+            if case.args:
+                command_line += b" " + case.args
+            lines = driver(arch, "run", "60000", command_line.hex(), cwd=cwd)
+            problems = check(case, arch, folder, screen, lines)
+            if problems:
+                problems.append("driver said:\n      " + "\n      ".join(lines))
+        except Exception as error:  # a broken case must show, not end the table
+            problems = ["%s: %s" % (type(error).__name__, error)]
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+        report(case.name, problems, time.time() - started)
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
