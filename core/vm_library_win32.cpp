@@ -14,6 +14,17 @@ bool binFolderOf(const char* libraryPath, String& out) {
     return directoryOfPath(variant.text(), out) && !out.empty();
 }
 
+// One of the two exports; a missing one is reported with the same text for
+// both, since either means the library is no usable VM.
+FARPROC findExport(HMODULE library, const char* name, WindowHandle owner) {
+    FARPROC address = GetProcAddress(library, name);
+    if (!address) {
+        notifyError(owner, "Windows exception: %s (errno = %d).\n", "cannot find CreateJavaVM JNI",
+                    static_cast<int>(GetLastError()));
+    }
+    return address;
+}
+
 }  // namespace
 
 bool loadVmLibrary(JavaLauncher& launcher) {
@@ -29,19 +40,11 @@ bool loadVmLibrary(JavaLauncher& launcher) {
                     launcher.vmLibraryPath.text(), static_cast<int>(error));
         return false;
     }
-    FARPROC create = GetProcAddress(library, "JNI_CreateJavaVM");
-    if (!create) {
-        notifyError(launcher.splashWindow, "Windows exception: %s (errno = %d).\n", "cannot find CreateJavaVM JNI",
-                    static_cast<int>(GetLastError()));
-        return false;
-    }
+    FARPROC create = findExport(library, "JNI_CreateJavaVM", launcher.splashWindow);
+    if (!create) return false;
     launcher.createJavaVM = reinterpret_cast<CreateJavaVMFunction>(reinterpret_cast<void*>(create));
-    FARPROC defaults = GetProcAddress(library, "JNI_GetDefaultJavaVMInitArgs");
-    if (!defaults) {
-        notifyError(launcher.splashWindow, "Windows exception: %s (errno = %d).\n", "cannot find CreateJavaVM JNI",
-                    static_cast<int>(GetLastError()));
-        return false;
-    }
+    FARPROC defaults = findExport(library, "JNI_GetDefaultJavaVMInitArgs", launcher.splashWindow);
+    if (!defaults) return false;
     launcher.getDefaultJavaVMInitArgs = reinterpret_cast<GetDefaultJavaVMInitArgsFunction>(reinterpret_cast<void*>(defaults));
     return true;
 }
