@@ -193,6 +193,8 @@ CASES = [
                                 options=("-Djava.class.path=app.jar", "-Xmx64m", "-Dapp.title=A B",
                                          "-Djava.class.path=other"),
                                 args=("one", "two three", "", 'x\\"y', "-nosplash", "/nosplash"))),
+    private_launch("bytes outside ASCII reach main unchanged", args=b"caf\xe9 \xa0x",
+                   log=launched("jre/bin/client", args=("caf\xe9", "\xa0x"))),
     private_launch("a class name with slashes passes unchanged", settings=ini(main="com/example/App"),
                    log=launched("jre/bin/client")),
     private_launch("no arguments give an empty array", args=b"   ", log=launched("jre/bin/client")),
