@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include "arguments.h"
-#include "format.h"
 #include "java_launcher.h"
 #include "program.h"
 
@@ -36,19 +35,7 @@ void printError(const char* message) {
 
 }  // namespace
 
-void notifyError(WindowHandle, const char* text) { printError(text); }
-
-void notifyError(WindowHandle owner, const char* format, const char* text) { notifyError(owner, format, text, 0); }
-
-void notifyError(WindowHandle, const char* format, const char* text, int number) {
-    String message;
-    formatMessage(message, format, text, number);
-    printError(message.text());
-}
-
-void reportOutOfMemory(WindowHandle owner) {
-    notifyError(owner, "Windows exception: %s (errno = %d).\n", "out of memory", ERROR_NOT_ENOUGH_MEMORY);
-}
+void showError(WindowHandle, const char* message) { printError(message); }
 
 bool isCommandLineSpace(unsigned char byte) { return isAsciiSpace(byte); }
 

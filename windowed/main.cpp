@@ -5,26 +5,13 @@
 #include <commctrl.h>
 #include <objbase.h>
 
-#include "format.h"
 #include "java_launcher.h"
 #include "module_state.h"
 #include "program.h"
 
-void notifyError(WindowHandle owner, const char* text) {
+void showError(WindowHandle owner, const char* message) {
     // No title of our own, so that the system shows its default one.
-    MessageBoxA(owner, text, 0, MB_OK | MB_ICONERROR);
-}
-
-void notifyError(WindowHandle owner, const char* format, const char* text) { notifyError(owner, format, text, 0); }
-
-void notifyError(WindowHandle owner, const char* format, const char* text, int number) {
-    String message;
-    formatMessage(message, format, text, number);
-    notifyError(owner, message.text());
-}
-
-void reportOutOfMemory(WindowHandle owner) {
-    notifyError(owner, "Windows exception: %s (errno = %d).\n", "out of memory", ERROR_NOT_ENOUGH_MEMORY);
+    MessageBoxA(owner, message, 0, MB_OK | MB_ICONERROR);
 }
 
 bool isCommandLineSpace(unsigned char byte) {

@@ -4,7 +4,6 @@
 #include <stdio.h>
 
 #include "error_report.h"
-#include "format.h"
 #include "java_launcher.h"
 #include "platform.h"
 #include "program.h"
@@ -25,19 +24,7 @@ void printError(const char* message) {
 
 bool isLeadByte(unsigned char) { return false; }
 
-void notifyError(WindowHandle, const char* text) { printError(text); }
-
-void notifyError(WindowHandle owner, const char* format, const char* text) { notifyError(owner, format, text, 0); }
-
-void notifyError(WindowHandle, const char* format, const char* text, int number) {
-    String message;
-    formatMessage(message, format, text, number);
-    printError(message.text());
-}
-
-void reportOutOfMemory(WindowHandle owner) {
-    notifyError(owner, "Windows exception: %s (errno = %d).\n", "out of memory", 8);
-}
+void showError(WindowHandle, const char* message) { printError(message); }
 
 // The launch record arrives filled in: settings, command line and runtime
 // discovery are never consulted, so these only have to exist.

@@ -5,7 +5,6 @@
 #include <ctype.h>
 
 #include "arguments.h"
-#include "format.h"
 #include "java_launcher.h"
 #include "jvm.h"
 #include "platform.h"
@@ -89,17 +88,7 @@ bool RegistryKey::subkeyNames(StringList& names) const {
 
 void RegistryKey::close() { handle_ = 0; }
 
-void notifyError(WindowHandle, const char* text) { fake.messages.push_back(text); }
-
-void notifyError(WindowHandle owner, const char* format, const char* text) { notifyError(owner, format, text, 0); }
-
-void notifyError(WindowHandle, const char* format, const char* text, int number) {
-    String message;
-    formatMessage(message, format, text, number);
-    fake.messages.push_back(message.text());
-}
-
-void reportOutOfMemory(WindowHandle owner) { notifyError(owner, "out of memory"); }
+void showError(WindowHandle, const char* message) { fake.messages.push_back(message); }
 
 bool isCommandLineSpace(unsigned char byte) { return isAsciiSpace(byte); }
 
