@@ -19,20 +19,26 @@ const char* findLastChar(const char* text, char c) {
     return found;
 }
 
-String::~String() { free(data_); }
+const char emptyText[1] = "";
+
+String::~String() {
+    if (capacity_) free(data_);
+}
 
 bool String::equals(const char* other) const {
-    return strcmp(text(), other) == 0;
+    const char* p = data_;
+    while (*p && *p == *other) ++p, ++other;
+    return *p == *other;
 }
 
 bool String::reserve(int capacity) {
-    if (capacity <= capacity_ && data_) return true;
+    if (capacity <= capacity_ && capacity_) return true;
     int grown = capacity_ * 2;
     if (grown < capacity) grown = capacity;
     if (grown < 15) grown = 15;
-    char* bigger = static_cast<char*>(realloc(data_, static_cast<size_t>(grown) + 1));
+    char* bigger = static_cast<char*>(realloc(capacity_ ? data_ : 0, static_cast<size_t>(grown) + 1));
     if (!bigger) return false;
-    if (!data_) bigger[0] = 0;
+    if (!capacity_) bigger[0] = 0;
     data_ = bigger;
     capacity_ = grown;
     return true;
@@ -40,7 +46,7 @@ bool String::reserve(int capacity) {
 
 void String::setLength(int count) {
     length_ = count;
-    if (data_) data_[count] = 0;
+    if (capacity_) data_[count] = 0;
 }
 
 bool String::assign(const char* source) { return assign(source, static_cast<int>(strlen(source))); }
@@ -63,8 +69,8 @@ bool String::append(const char* source, int count) {
 }
 
 void String::clear() {
-    free(data_);
-    data_ = 0;
+    if (capacity_) free(data_);
+    data_ = const_cast<char*>(emptyText);
     length_ = 0;
     capacity_ = 0;
 }

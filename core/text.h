@@ -24,15 +24,19 @@ const char* nextChar(const char* p);
 // Last occurrence of c in text scanning by characters, or null.
 const char* findLastChar(const char* text, char c);
 
+// The text of every String that holds no storage of its own.
+extern const char emptyText[1];
+
 class String {
 public:
-    String() : data_(0), length_(0), capacity_(0) {}
+    String() : data_(const_cast<char*>(emptyText)), length_(0), capacity_(0) {}
     ~String();
     String(const String&) = delete;
     String& operator=(const String&) = delete;
 
     // Never null: an empty string gives "".
-    const char* text() const { return data_ ? data_ : ""; }
+    const char* text() const { return data_; }
+    // Writable once reserve has returned true.
     char* data() { return data_; }
     int length() const { return length_; }
     bool empty() const { return length_ == 0; }
@@ -52,6 +56,7 @@ public:
     void swap(String& other);
 
 private:
+    // emptyText until storage is allocated; capacity_ is 0 exactly then.
     char* data_;
     int length_;
     int capacity_;
