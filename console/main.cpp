@@ -53,4 +53,4 @@ static int tandemMain() {
 
 // The process starts here, without the C runtime's start-up code: nothing of
 // it is needed, and leaving it out keeps the program small.
-extern "C" __attribute__((force_align_arg_pointer)) void tandemStart() { ExitProcess(static_cast<UINT>(tandemMain())); }
+extern "C" __attribute__((force_align_arg_pointer, externally_visible)) void tandemStart() { ExitProcess(static_cast<UINT>(tandemMain())); }

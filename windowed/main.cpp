@@ -93,7 +93,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 // it is needed, and leaving it out keeps the program small. The module state
 // is constructed here for the same reason, and destroyed (unregistering its
 // window classes) before the process ends.
-extern "C" __attribute__((force_align_arg_pointer)) void tandemwStart() {
+extern "C" __attribute__((force_align_arg_pointer, externally_visible)) void tandemwStart() {
     int exitCode;
     {
         ModuleState module(GetModuleHandleA(0));
