@@ -8,14 +8,14 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isFill(int component) { return component == 0 || component == versionFillMaximum; }
 
-}  // namespace
-
-bool VersionNumber::parse(const char* text, int fill) {
-    if (*text == 0) return false;
+// The number of digit runs read (at most four), or 0 when the text holds none.
+int parseRuns(VersionNumber& version, const char* text, int fill) {
+    if (*text == 0) return 0;
+    int* components = version.components;
     for (int i = 0; i < 4; ++i) components[i] = 0;
     const char* p = text;
     while (*p && !isDigit(*p)) ++p;
-    if (!*p) return false;
+    if (!*p) return 0;
     int k = 0;
     for (;;) {
         unsigned int value = 0;
@@ -23,10 +23,23 @@ bool VersionNumber::parse(const char* text, int fill) {
         components[k] = static_cast<int>(value);
         while (*p && !isDigit(*p)) ++p;
         if (!*p) break;
-        if (++k == 4) return true;
+        if (++k == 4) return 4;
     }
     for (int i = k + 1; i < 4; ++i) components[i] = fill;
-    return true;
+    return k + 1;
+}
+
+}  // namespace
+
+bool VersionNumber::parse(const char* text, int fill) { return parseRuns(*this, text, fill) > 0; }
+
+bool VersionNumber::parseCurrent(const char* text, int fill) {
+    int runs = parseRuns(*this, text, fill);
+    if (runs >= 2 && components[0] == 1) {
+        for (int i = 0; i < 3; ++i) components[i] = components[i + 1];
+        components[3] = fill;
+    }
+    return runs > 0;
 }
 
 int VersionNumber::compare(const VersionNumber& other) const {
@@ -74,4 +87,24 @@ bool requirementText(const VersionNumber& minimum, const VersionNumber& maximum,
     if (minimum.equals(maximum)) return formatMessage(out, "version %s is required", low.text(), 0);
     if (!formatMessage(out, "between %s and ", low.text(), 0)) return false;
     return out.append(high.text(), high.length());
+}
+
+bool releaseVersion(const char* releaseText, VersionNumber& out) {
+    static const char key[] = "JAVA_VERSION=";
+    for (const char* line = releaseText; *line;) {
+        const char* end = line;
+        while (*end && *end != '\n' && *end != '\r') ++end;
+        const char* p = line;
+        const char* k = key;
+        while (*k && p < end && *p == *k) ++p, ++k;
+        if (!*k) {
+            String value;
+            VersionNumber version;
+            if (!value.assign(p, static_cast<int>(end - p)) || !version.parseCurrent(value.text(), 0)) return false;
+            out = version;
+            return true;
+        }
+        line = *end ? end + 1 : end;
+    }
+    return false;
 }

@@ -17,6 +17,10 @@ struct VersionNumber {
     // the version unchanged; a text without digits makes it 0.0.0.0. True when
     // the text held a digit. Runs wrap modulo 2^32 without error.
     bool parse(const char* text, int fill);
+    // parse, then read in today's numbering, where "1.8.0_392" is 8.0.392:
+    // a version whose first component is 1 and whose text gave a second one
+    // loses the leading 1, and the freed last component takes fill.
+    bool parseCurrent(const char* text, int fill);
     // -1, 0 or +1, comparing components as signed integers.
     int compare(const VersionNumber& other) const;
     bool equals(const VersionNumber& other) const { return compare(other) == 0; }
@@ -27,6 +31,11 @@ struct VersionNumber {
     // version made only of those is "0.0.0.0".
     bool toText(String& out) const;
 };
+
+// The version that a runtime's "release" file gives in its JAVA_VERSION line
+// (JAVA_VERSION="17.0.2"), in today's numbering. False when no such line
+// holds a digit; out is then unchanged.
+bool releaseVersion(const char* releaseText, VersionNumber& out);
 
 // The phrase that names the accepted versions in the message for a missing
 // runtime, such as "between 1.4.2 and 1.6".
