@@ -1,25 +1,43 @@
 // The few operating system services the launch needs: the program's own path,
-// the command line, settings files, file probes and the registry.
+// the command line, settings files, the environment, file probes and reads,
+// and the registry.
 #pragma once
 
 #include "error_report.h"
 #include "text.h"
 
 // The full path of the running executable. Reports and returns false when the
-// path cannot be had.
+// path cannot be had, or when it holds characters that the ANSI code page
+// cannot represent (every file found from it would be the wrong one).
 bool getModulePath(String& out, WindowHandle owner);
 
 // The command line of the process, program name included.
 const char* processCommandLine();
 
 // One value of a settings file; a missing file, section or key reads as "".
-// False only when memory runs out.
+// False when memory runs out or the value is too long to be read whole; out
+// is then unchanged.
 bool readProfileString(const char* path, const char* section, const char* key, String& out);
+
+// The value of an environment variable. False when it is not set or empty;
+// out is then unchanged.
+bool environmentVariable(const char* name, String& out);
 
 // True when a file or directory of that path exists.
 bool fileExists(const char* path);
 
-// Owns one open registry key under HKEY_LOCAL_MACHINE, or none.
+// Up to limit bytes from the start of a file. False when the file cannot be
+// opened or read; out is then unchanged. Nothing is written.
+bool readFileStart(const char* path, int limit, String& out);
+
+// Converts length bytes of ANSI text to UTF-16 in out, which has room for
+// length units (no ANSI character takes more units than bytes). The number
+// of units written.
+int ansiToUtf16(const char* text, int length, unsigned short* out);
+
+enum RegistryRoot { localMachine, currentUser };
+
+// Owns one open registry key, or none.
 class RegistryKey {
 public:
     RegistryKey() : handle_(0) {}
@@ -27,13 +45,16 @@ public:
     RegistryKey(const RegistryKey&) = delete;
     RegistryKey& operator=(const RegistryKey&) = delete;
 
-    // Opens the key for reading; on failure the object holds no key.
-    bool openLocalMachine(const char* path);
+    // Opens the key for reading in the process's own view; on failure the
+    // object holds no key.
+    bool open(RegistryRoot root, const char* path);
+    bool openLocalMachine(const char* path) { return open(localMachine, path); }
     // Reads a string value (REG_SZ or REG_EXPAND_SZ, unexpanded). The output
     // changes only when true is returned; a value stored without data, or of
     // another type, reads as false.
     bool readString(const char* name, String& out) const;
-    // Names of the subkeys in the registry's order; empty when no key is held.
+    // Appends the names of the subkeys in the registry's order; nothing when
+    // no key is held. A name too long for the enumeration is passed over.
     bool subkeyNames(StringList& names) const;
     void close();
 

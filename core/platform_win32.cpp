@@ -4,33 +4,78 @@
 
 bool isLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
 
-bool getModulePath(String& out, WindowHandle owner) {
-    // Paths longer than MAX_PATH exist; read again into a larger buffer until
-    // the whole path fits, so that it is never used cut short.
-    String path;
-    for (DWORD size = MAX_PATH; size <= 32768 * 2; size *= 2) {
-        if (!path.reserve(static_cast<int>(size))) {
-            reportOutOfMemory(owner);
-            return false;
-        }
-        DWORD length = GetModuleFileNameA(0, path.data(), size);
-        if (length == 0) break;
-        if (length < size) {
-            path.setLength(static_cast<int>(length));
-            out.swap(path);
-            return true;
-        }
+namespace {
+
+// Owns a file handle opened for reading.
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE handle) : handle_(handle) {}
+    ~FileHandle() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
     }
-    notifyError(owner, "Windows exception: %s (errno = %d).\n", "failed to get the module path",
-                static_cast<int>(GetLastError()));
-    return false;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+}  // namespace
+
+bool getModulePath(String& out, WindowHandle owner) {
+    // Read in UTF-16, whole, then converted with the ANSI code page without
+    // best-fit look-alikes: a path that the code page cannot represent would
+    // otherwise reach us with '?' or look-alikes in it and name another file.
+    const DWORD capacity = 32768;
+    String wide, path;
+    if (!wide.reserve(capacity * sizeof(WCHAR))) {
+        reportOutOfMemory(owner);
+        return false;
+    }
+    WCHAR* widePath = reinterpret_cast<WCHAR*>(wide.data());
+    DWORD length = GetModuleFileNameW(0, widePath, capacity);
+    if (length == 0 || length >= capacity) {
+        notifyError(owner, "Windows exception: %s (errno = %d).\n", "failed to get the module path",
+                    static_cast<int>(GetLastError()));
+        return false;
+    }
+    BOOL lost = FALSE;
+    DWORD flags = WC_NO_BEST_FIT_CHARS;
+    BOOL* check = &lost;
+    int size = WideCharToMultiByte(CP_ACP, flags, widePath, static_cast<int>(length), 0, 0, 0, check);
+    if (size == 0) {
+        // A UTF-8 code page takes neither the flag nor the check, and
+        // represents every path.
+        flags = 0;
+        check = 0;
+        size = WideCharToMultiByte(CP_ACP, flags, widePath, static_cast<int>(length), 0, 0, 0, check);
+    }
+    if (!path.reserve(size)) {
+        reportOutOfMemory(owner);
+        return false;
+    }
+    path.setLength(WideCharToMultiByte(CP_ACP, flags, widePath, static_cast<int>(length), path.data(), size, 0, 0));
+    if (lost) {
+        notifyError(owner,
+                    "Path %s has characters outside the system's code page: move the program, or change the "
+                    "language for non-Unicode programs.\n",
+                    path.text());
+        return false;
+    }
+    out.swap(path);
+    return true;
 }
 
 const char* processCommandLine() { return GetCommandLineA(); }
 
 bool readProfileString(const char* path, const char* section, const char* key, String& out) {
+    // The buffer doubles until the value fits. Past this size a value is
+    // refused rather than read in part, and the size never overflows.
+    const DWORD largest = 1u << 24;
     String value;
-    for (DWORD size = 256;; size *= 2) {
+    for (DWORD size = 256; size <= largest; size *= 2) {
         if (!value.reserve(static_cast<int>(size))) return false;
         DWORD length = GetPrivateProfileStringA(section, key, "", value.data(), size, path);
         if (length != size - 1) {
@@ -39,6 +84,18 @@ bool readProfileString(const char* path, const char* section, const char* key, S
             return true;
         }
     }
+    return false;
+}
+
+bool environmentVariable(const char* name, String& out) {
+    DWORD size = GetEnvironmentVariableA(name, 0, 0);
+    String value;
+    if (size == 0 || !value.reserve(static_cast<int>(size))) return false;
+    DWORD length = GetEnvironmentVariableA(name, value.data(), size);
+    if (length == 0 || length >= size) return false;
+    value.setLength(static_cast<int>(length));
+    out.swap(value);
+    return true;
 }
 
 bool fileExists(const char* path) {
@@ -49,10 +106,32 @@ bool fileExists(const char* path) {
     return true;
 }
 
-bool RegistryKey::openLocalMachine(const char* path) {
+bool readFileStart(const char* path, int limit, String& out) {
+    FileHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0));
+    String bytes;
+    DWORD read = 0;
+    if (file.get() == INVALID_HANDLE_VALUE || !bytes.reserve(limit) ||
+        !ReadFile(file.get(), bytes.data(), static_cast<DWORD>(limit), &read, 0)) {
+        return false;
+    }
+    bytes.setLength(static_cast<int>(read));
+    out.swap(bytes);
+    return true;
+}
+
+int ansiToUtf16(const char* text, int length, unsigned short* out) {
+    if (length <= 0) return 0;
+    return MultiByteToWideChar(CP_ACP, 0, text, length, reinterpret_cast<WCHAR*>(out), length);
+}
+
+bool RegistryKey::open(RegistryRoot root, const char* path) {
     close();
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExA(root == currentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) !=
+        ERROR_SUCCESS) {
+        return false;
+    }
     handle_ = key;
     return true;
 }
@@ -86,7 +165,11 @@ bool RegistryKey::subkeyNames(StringList& names) const {
     char name[MAX_PATH];
     for (DWORD index = 0;; ++index) {
         DWORD length = MAX_PATH;
-        if (RegEnumKeyExA(key, index, name, &length, 0, 0, 0, 0) != ERROR_SUCCESS) return true;
+        LONG result = RegEnumKeyExA(key, index, name, &length, 0, 0, 0, 0);
+        // A name of more than MAX_PATH bytes (255 double-byte characters can
+        // be) is no runtime's version: pass it over and go on.
+        if (result == ERROR_MORE_DATA) continue;
+        if (result != ERROR_SUCCESS) return true;
         if (!names.append(name, static_cast<int>(length))) return false;
     }
 }

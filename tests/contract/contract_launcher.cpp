@@ -4,6 +4,7 @@
 // VM library, with the launch record filled in as the settings reader and the
 // command line splitter would fill it. The exit status is run()'s result (so
 // -1 shows as 255), unless the Java program ends the process itself.
+#include <locale.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -43,6 +44,9 @@ bool fill(JavaLauncher& launcher, int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 5) return usage();
+    // The arguments' bytes are decoded with the locale's character set, as
+    // the launcher decodes them with the system's code page on Windows.
+    setlocale(LC_ALL, "");
     int status;
     {
         // Leaving this block destroys the record, and with it the VM.

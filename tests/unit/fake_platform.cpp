@@ -35,6 +35,13 @@ void FakePlatform::setProfile(const std::string& path, const std::string& sectio
 
 FakeRegistryKey& FakePlatform::key(const std::string& path) { return registry[lowered(path)]; }
 
+FakeRegistryKey& FakePlatform::userKey(const std::string& path) { return userRegistry[lowered(path)]; }
+
+void FakePlatform::setFile(const std::string& path, const std::string& bytes) {
+    files.push_back(path);
+    contents[lowered(path)] = bytes;
+}
+
 // A double-byte code page like Shift-JIS (932), whose trail bytes include
 // '\\' (0x5C), so that scans which step by bytes rather than characters show.
 bool isLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
@@ -54,6 +61,27 @@ bool readProfileString(const char* path, const char* section, const char* key, S
     return out.assign(found == fake.profile.end() ? "" : found->second.c_str());
 }
 
+bool environmentVariable(const char* name, String& out) {
+    std::string upper(name);
+    for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    auto found = fake.environment.find(upper);
+    if (found == fake.environment.end() || found->second.empty()) return false;
+    return out.assign(found->second.c_str(), static_cast<int>(found->second.size()));
+}
+
+bool readFileStart(const char* path, int limit, String& out) {
+    auto found = fake.contents.find(lowered(path));
+    if (found == fake.contents.end()) return false;
+    int length = static_cast<int>(found->second.size());
+    return out.assign(found->second.data(), length < limit ? length : limit);
+}
+
+// Latin-1: each byte is one unit.
+int ansiToUtf16(const char* text, int length, unsigned short* out) {
+    for (int i = 0; i < length; ++i) out[i] = static_cast<unsigned char>(text[i]);
+    return length > 0 ? length : 0;
+}
+
 bool fileExists(const char* path) {
     std::string wanted = lowered(path);
     for (const std::string& file : fake.files) {
@@ -62,10 +90,11 @@ bool fileExists(const char* path) {
     return false;
 }
 
-bool RegistryKey::openLocalMachine(const char* path) {
+bool RegistryKey::open(RegistryRoot root, const char* path) {
     close();
-    auto found = fake.registry.find(lowered(path));
-    if (found == fake.registry.end()) return false;
+    auto& registry = root == currentUser ? fake.userRegistry : fake.registry;
+    auto found = registry.find(lowered(path));
+    if (found == registry.end()) return false;
     handle_ = &found->second;
     return true;
 }

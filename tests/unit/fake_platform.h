@@ -24,11 +24,17 @@ struct FakePlatform {
     std::map<std::string, std::string> profile;
     std::vector<std::string> files;                 // compared without regard to case
     std::map<std::string, FakeRegistryKey> registry;  // keyed by lower-case path below HKLM
+    std::map<std::string, FakeRegistryKey> userRegistry;  // the same below HKCU
+    std::map<std::string, std::string> environment;  // name (upper case) -> value
+    std::map<std::string, std::string> contents;     // lower-case path -> bytes a file read gives
     std::vector<std::string> messages;              // each notifyError, formatted
 
     void setProfile(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& value);
     FakeRegistryKey& key(const std::string& path);
+    FakeRegistryKey& userKey(const std::string& path);
+    // A file that exists and reads as bytes.
+    void setFile(const std::string& path, const std::string& bytes);
 };
 
 // The one platform the fake functions consult; reset before each test.
