@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "java_launcher.h"
+#include "platform.h"
 
 bool createVm(JavaLauncher& launcher) {
     const StringList& options = launcher.vmOptions;
@@ -40,19 +41,13 @@ bool createVm(JavaLauncher& launcher) {
 }
 
 jstring newJavaString(JavaLauncher& launcher, const char* text, int length) {
-    JNIEnv* env = launcher.jniEnv;
-    jclass stringClass = env->FindClass("java/lang/String");
-    if (!stringClass) return 0;
-    jmethodID constructor = env->GetMethodID(stringClass, "<init>", "([B)V");
-    if (!constructor) return 0;
-    jbyteArray bytes = env->NewByteArray(length);
-    if (!bytes) return 0;
-    env->SetByteArrayRegion(bytes, 0, length, reinterpret_cast<const jbyte*>(text));
-    jstring result = 0;
-    if (!env->ExceptionOccurred()) {
-        result = static_cast<jstring>(env->NewObject(stringClass, constructor, bytes));
-    }
-    env->DeleteLocalRef(bytes);
+    // The launcher decodes the text with the system's ANSI code page itself:
+    // new String(byte[]) would use the VM's default charset, which is UTF-8
+    // on Java 18 and later whatever the system's code page.
+    jchar* units = static_cast<jchar*>(malloc(sizeof(jchar) * static_cast<size_t>(length > 0 ? length : 1)));
+    if (!units) return 0;
+    jstring result = launcher.jniEnv->NewString(units, ansiToUtf16(text, length, units));
+    free(units);
     return result;
 }
 

@@ -29,12 +29,15 @@ FARPROC findExport(HMODULE library, const char* name, WindowHandle owner) {
 
 bool loadVmLibrary(JavaLauncher& launcher) {
     // The VM library needs DLLs of its runtime's bin folder, such as the C
-    // runtime, which the default search would not find there.
+    // runtime, which the default search would not find there; so do the
+    // libraries the VM loads later by full path (the font library needs
+    // freetype.dll from there). The folder stays searched for the life of the
+    // process, which also keeps the current folder out of the search, so that
+    // a DLL planted there is never loaded.
     String binFolder;
-    bool searchBin = binFolderOf(launcher.vmLibraryPath.text(), binFolder) && SetDllDirectoryA(binFolder.text());
+    if (binFolderOf(launcher.vmLibraryPath.text(), binFolder)) SetDllDirectoryA(binFolder.text());
     HMODULE library = LoadLibraryA(launcher.vmLibraryPath.text());
     DWORD error = GetLastError();
-    if (searchBin) SetDllDirectoryA(0);
     if (!library) {
         notifyError(launcher.splashWindow, "Failed to load Java VM library: %s (errno = %d).\n",
                     launcher.vmLibraryPath.text(), static_cast<int>(error));

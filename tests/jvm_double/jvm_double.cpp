@@ -471,6 +471,46 @@ jobject newString(size_t slot, jclass type, jmethodID constructor, va_list argum
     return newReference(newObject(StringKind, bytes->bytes, bytes->length));
 }
 
+// NewString: the launcher hands over UTF-16 that it decoded itself. The
+// double keeps (and later logs) the text as UTF-8, so that the log shows the
+// characters the Java program would receive.
+jstring JNICALL newStringFromUnits(JNIEnv*, const jchar* units, jsize length) {
+    size_t slot = ENV_SLOT(NewString);
+    enter(slot);
+    if (length < 0 || (length > 0 && !units)) unexpectedEnvCall(slot);
+    if (switches.stringFails) return 0;
+    Line text;
+    for (jsize i = 0; i < length; ++i) {
+        unsigned long code = units[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
+        }
+        char bytes[4];
+        size_t count;
+        if (code < 0x80) {
+            bytes[0] = static_cast<char>(code);
+            count = 1;
+        } else if (code < 0x800) {
+            bytes[0] = static_cast<char>(0xC0 | (code >> 6));
+            bytes[1] = static_cast<char>(0x80 | (code & 0x3F));
+            count = 2;
+        } else if (code < 0x10000) {
+            bytes[0] = static_cast<char>(0xE0 | (code >> 12));
+            bytes[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
+            count = 3;
+        } else {
+            bytes[0] = static_cast<char>(0xF0 | (code >> 18));
+            bytes[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            bytes[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            bytes[3] = static_cast<char>(0x80 | (code & 0x3F));
+            count = 4;
+        }
+        text.add(bytes, count);
+    }
+    return static_cast<jstring>(newReference(newObject(StringKind, text.bytes(), text.length())));
+}
+
 jobject JNICALL newObjectV(JNIEnv*, jclass type, jmethodID constructor, va_list arguments) {
     return newString(ENV_SLOT(NewObjectV), type, constructor, arguments);
 }
@@ -679,6 +719,7 @@ __attribute__((unused)) void buildTables() {
     envTable.ExceptionDescribe = exceptionDescribe;
     envTable.NewObject = newObjectVariadic;
     envTable.NewObjectV = newObjectV;
+    envTable.NewString = newStringFromUnits;
     envTable.DeleteLocalRef = deleteLocalRef;
     envTable.GetStringUTFChars = getStringUTFChars;
     envTable.ReleaseStringUTFChars = releaseStringUTFChars;
