@@ -7,7 +7,7 @@
 #include "runtime_discovery.h"
 #include "settings.h"
 
-const char javaDownloadPage[] = "https://adoptium.net/";
+const char javaDownloadPage[] = TANDEM_DOWNLOAD_PAGE;
 
 JavaLauncher::JavaLauncher()
     : javaVM(0),
@@ -31,6 +31,10 @@ bool collectProgramArguments(JavaLauncher& launcher) {
     return true;
 }
 
+bool loadProgramPath(JavaLauncher& launcher) {
+    return !launcher.programPath.empty() || getModulePath(launcher.programPath, launcher.splashWindow);
+}
+
 bool JavaLauncher::prepare() {
     if (!collectProgramArguments(*this)) {
         reportOutOfMemory(splashWindow);
@@ -42,6 +46,9 @@ bool JavaLauncher::prepare() {
     String runtimeHome;
     if (!findPrivateRuntime(*this, runtimeHome)) return false;
     if (runtimeHome.empty()) findRegisteredRuntime(*this, runtimeHome);
+    // The newer places choose their runtime by its VM library, which is then
+    // known already.
+    bool librarySought = runtimeHome.empty() && findInstalledRuntime(*this, runtimeHome);
 
     String requirement;
     if (!requirementText(minimumVersion, maximumVersion, requirement)) {
@@ -49,16 +56,13 @@ bool JavaLauncher::prepare() {
         return false;
     }
     if (runtimeHome.empty()) {
-        String format;
-        if (!format.assign("Java Runtime Environment (JRE) not found. Please download and install JRE (%s) from: \n") ||
-            !format.append(javaDownloadPage)) {
-            reportOutOfMemory(splashWindow);
-            return false;
-        }
-        notifyError(splashWindow, format.text(), requirement.text());
+        notifyError(splashWindow,
+                    "Java Runtime Environment (JRE) not found. Please download and install JRE (%s) from: \n"
+                    TANDEM_DOWNLOAD_PAGE,
+                    requirement.text());
         return false;
     }
-    if (!findVmLibrary(runtimeHome.text(), vmLibraryPath)) {
+    if (!librarySought && !findVmLibrary(runtimeHome.text(), vmLibraryPath)) {
         reportOutOfMemory(splashWindow);
         return false;
     }

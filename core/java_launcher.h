@@ -23,15 +23,22 @@ typedef int (TANDEM_JNICALL* CreateJavaVMFunction)(JavaVM_** vm, void** env, voi
 typedef int (TANDEM_JNICALL* GetDefaultJavaVMInitArgsFunction)(void* args);
 
 // Address of the Java runtime download page, offered when no runtime is found.
+#define TANDEM_DOWNLOAD_PAGE "https://adoptium.net/"
 extern const char javaDownloadPage[];
 
 struct JavaLauncher {
+    // The running program's full path, read once on first use.
+    String programPath;
     String vmLibraryPath;
     JavaVM_* javaVM;
     JNIEnv_* jniEnv;
     String mainClass;
     VersionNumber minimumVersion;
     VersionNumber maximumVersion;
+    // The same bounds in today's numbering (1.8 read as 8), for the runtimes
+    // that today's installers register.
+    VersionNumber currentMinimum;
+    VersionNumber currentMaximum;
     StringList programArguments;
     SplashScreen* splashScreen;
     WindowHandle splashWindow;
@@ -54,3 +61,7 @@ struct JavaLauncher {
 
 // Fills programArguments from the process command line, program name removed.
 bool collectProgramArguments(JavaLauncher& launcher);
+
+// Reads programPath unless it is known. False when the path cannot be had
+// (reported).
+bool loadProgramPath(JavaLauncher& launcher);

@@ -1,5 +1,6 @@
 #include "runtime_discovery.h"
 
+#include "image_machine.h"
 #include "java_launcher.h"
 #include "platform.h"
 
@@ -7,9 +8,138 @@ namespace {
 
 const char registrationKey[] = "Software\\JavaSoft\\Java Runtime Environment";
 
+// Where today's installers register a runtime: one subkey per runtime below
+// Software\<path>, named after its version. The value that names the
+// runtime's folder lies at a place that depends on the layout.
+enum { javaSoft, hotspotMsi, openj9Msi, installationPath };
+
+struct RegistryLayout {
+    const char* below;  // between the version's subkey and the value
+    const char* value;
+};
+
+const RegistryLayout layoutKinds[] = {
+    {"", "JavaHome"},
+    {"\\hotspot\\MSI", "Path"},
+    {"\\openj9\\MSI", "Path"},
+    {"", "InstallationPath"},
+};
+
+// In the order that decides between runtimes of equal versions.
+const char* const placePaths[] = {
+    "JavaSoft\\JRE",
+    "JavaSoft\\JDK",
+    "JavaSoft\\Java Development Kit",
+    "Eclipse Adoptium\\JRE",
+    "Eclipse Adoptium\\JDK",
+    "AdoptOpenJDK\\JRE",
+    "AdoptOpenJDK\\JDK",
+    "Eclipse Foundation\\JRE",
+    "Eclipse Foundation\\JDK",
+    "Microsoft\\JDK",
+    "Semeru\\JRE",
+    "Semeru\\JDK",
+    "Azul Systems\\Zulu",
+    "Azul Systems\\Zulu 32-bit",
+    "BellSoft\\Liberica",
+};
+const unsigned char placeKinds[] = {
+    javaSoft,   javaSoft,   javaSoft,   hotspotMsi, hotspotMsi,       hotspotMsi,       hotspotMsi,      hotspotMsi,
+    hotspotMsi, hotspotMsi, openj9Msi,  openj9Msi,  installationPath, installationPath, installationPath,
+};
+
+const int placeCount = sizeof placePaths / sizeof placePaths[0];
+static_assert(sizeof placeKinds == placeCount, "every place has its layout");
+
 bool fileExistsBelow(const char* directory, const char* relative) {
     String path;
     return path.assign(directory) && path.append(relative) && fileExists(path.text());
+}
+
+// Ends a folder with a backslash. The last character counts, not the last
+// byte: a double-byte character may end in 0x5C.
+bool endWithBackslash(String& folder) {
+    const char* slash = findLastChar(folder.text(), '\\');
+    return (slash && slash[1] == 0) || folder.append('\\');
+}
+
+bool inCurrentRange(const JavaLauncher& launcher, const VersionNumber& version) {
+    const VersionNumber& maximum = launcher.currentMaximum;
+    return version.compare(launcher.currentMinimum) >= 0 && (maximum.isAllZero() || version.compare(maximum) <= 0);
+}
+
+// Takes home (ending with a backslash) as the runtime when it, or its "jre\"
+// sub-folder (the layout of a Java 8 JDK), holds one whose VM library suits
+// this program. A library that is no image at all is taken: loading it tells
+// the user what is wrong with it.
+bool acceptRuntime(JavaLauncher& launcher, String& home, String& runtimeHome) {
+    if (!isRuntimeHome(home.text()) && !(home.append("jre\\") && isRuntimeHome(home.text()))) return false;
+    String library, header;
+    if (!findVmLibrary(home.text(), library)) return false;
+    if (!library.empty() && readFileStart(library.text(), imageHeaderBytes, header)) {
+        int machine = imageMachine(header.text(), header.length());
+        if (machine != 0 && machine != programMachine) return false;
+    }
+    runtimeHome.swap(home);
+    launcher.vmLibraryPath.swap(library);
+    return true;
+}
+
+// The newest usable runtime in range among the places where today's
+// installers register, the earliest listed among equal versions. A runtime
+// is probed only when it would beat the best found so far.
+bool findNewlyRegisteredRuntime(JavaLauncher& launcher, String& runtimeHome) {
+    VersionNumber best;
+    bool found = false;
+    // Every place under HKEY_LOCAL_MACHINE, then every place again under
+    // HKEY_CURRENT_USER, where per-user installs write.
+    for (int group = 0; group < 2 * placeCount; ++group) {
+        int place = group % placeCount;
+        const RegistryLayout& layout = layoutKinds[placeKinds[place]];
+        RegistryRoot root = group < placeCount ? localMachine : currentUser;
+        String path;
+        RegistryKey key;
+        StringList names;
+        if (!path.assign("Software\\") || !path.append(placePaths[place])) return found;
+        key.open(root, path.text());
+        if (!key.subkeyNames(names) || !path.append('\\')) return found;
+        int pathLength = path.length();
+        for (int i = 0; i < names.count(); ++i) {
+            VersionNumber version;
+            version.parseCurrent(names.at(i), 0);
+            // A name without digits is no version, and never chosen.
+            if (version.isAllZero() || !inCurrentRange(launcher, version) ||
+                (found && version.compare(best) <= 0)) {
+                continue;
+            }
+            RegistryKey runtimeKey;
+            String home;
+            path.truncate(pathLength);
+            if (path.append(names.at(i)) && path.append(layout.below) && runtimeKey.open(root, path.text()) &&
+                runtimeKey.readString(layout.value, home) && !home.empty() && endWithBackslash(home) &&
+                acceptRuntime(launcher, home, runtimeHome)) {
+                best = version;
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+// JAVA_HOME, with the version of its "release" file. Without a readable
+// version it is taken only when the settings accept any version.
+bool findJavaHome(JavaLauncher& launcher, String& runtimeHome) {
+    String home, release;
+    if (!environmentVariable("JAVA_HOME", home) || !endWithBackslash(home)) return false;
+    String releasePath;
+    VersionNumber version;
+    bool known = releasePath.assign(home.text()) && releasePath.append("release") &&
+                 readFileStart(releasePath.text(), 1 << 16, release) && releaseVersion(release.text(), version);
+    if (known ? !inCurrentRange(launcher, version)
+              : !(launcher.minimumVersion.isUnspecified() && launcher.maximumVersion.isUnspecified())) {
+        return false;
+    }
+    return acceptRuntime(launcher, home, runtimeHome);
 }
 
 }  // namespace
@@ -20,11 +150,10 @@ bool directoryOfPath(const char* path, String& out) {
     return out.assign(path, static_cast<int>(slash - path) + 1);
 }
 
-bool programDirectory(String& out, WindowHandle owner) {
-    String modulePath;
-    if (!getModulePath(modulePath, owner)) return false;
-    if (!directoryOfPath(modulePath.text(), out)) {
-        reportOutOfMemory(owner);
+bool programDirectory(JavaLauncher& launcher, String& out) {
+    if (!loadProgramPath(launcher)) return false;
+    if (!directoryOfPath(launcher.programPath.text(), out)) {
+        reportOutOfMemory(launcher.splashWindow);
         return false;
     }
     return true;
@@ -33,10 +162,16 @@ bool programDirectory(String& out, WindowHandle owner) {
 bool isRuntimeHome(const char* directory) { return fileExistsBelow(directory, "bin\\java.dll"); }
 
 bool findPrivateRuntime(JavaLauncher& launcher, String& runtimeHome) {
-    if (!programDirectory(runtimeHome, launcher.splashWindow)) return false;
+    if (!programDirectory(launcher, runtimeHome)) return false;
     if (runtimeHome.empty()) return true;
-    if (isRuntimeHome(runtimeHome.text())) return true;
-    if (runtimeHome.append("jre\\") && isRuntimeHome(runtimeHome.text())) return true;
+    // "runtime\" is what the JDK's packager and jlink users name an
+    // application's own runtime.
+    static const char* const folders[] = {"", "jre\\", "runtime\\"};
+    int programFolder = runtimeHome.length();
+    for (const char* folder : folders) {
+        runtimeHome.truncate(programFolder);
+        if (runtimeHome.append(folder) && isRuntimeHome(runtimeHome.text())) return true;
+    }
     runtimeHome.clear();
     return true;
 }
@@ -74,17 +209,20 @@ bool findRegisteredRuntime(JavaLauncher& launcher, String& runtimeHome) {
     String home;
     // An empty home is no runtime: taken as a lone backslash it would name the
     // root of the current drive.
-    if (!runtimeKey.readString("JavaHome", home) || home.empty()) return false;
-    // The last character, not the last byte: a double-byte character may end in 0x5C.
-    const char* slash = findLastChar(home.text(), '\\');
-    if ((!slash || slash[1] != 0) && !home.append('\\')) return false;
+    if (!runtimeKey.readString("JavaHome", home) || home.empty() || !endWithBackslash(home)) return false;
     runtimeHome.swap(home);
     return true;
 }
 
+bool findInstalledRuntime(JavaLauncher& launcher, String& runtimeHome) {
+    return findNewlyRegisteredRuntime(launcher, runtimeHome) || findJavaHome(launcher, runtimeHome);
+}
+
 bool findVmLibrary(const char* runtimeHome, String& out) {
+    // OpenJ9 keeps a jvm.dll for launchers like this one in bin\j9vm.
     static const char* const libraries[] = {
         "bin\\client\\jvm.dll", "bin\\server\\jvm.dll", "bin\\classic\\jvm.dll", "bin\\hotspot\\jvm.dll",
+        "bin\\j9vm\\jvm.dll",
     };
     out.clear();
     for (const char* library : libraries) {

@@ -3,71 +3,122 @@
 #include "arguments.h"
 #include "java_launcher.h"
 #include "platform.h"
+#include "runtime_discovery.h"
+#include "variables.h"
 
-bool settingsPathFromModulePath(const char* modulePath, String& out) {
-    const char* dot = findLastChar(modulePath, '.');
-    if (!dot) return false;
-    return out.assign(modulePath, static_cast<int>(dot - modulePath) + 1) && out.append("ini");
+const char* settingsDot(const char* modulePath) {
+    const char* slash = findLastChar(modulePath, '\\');
+    // Only the file name counts: C:\my.apps\viewer has no settings file, and
+    // must not read C:\my.ini.
+    return findLastChar(slash ? slash + 1 : modulePath, '.');
 }
 
-bool getSettingsPath(String& out, WindowHandle owner) {
-    String modulePath;
-    if (!getModulePath(modulePath, owner)) return false;
-    if (!findLastChar(modulePath.text(), '.')) return false;
-    if (!settingsPathFromModulePath(modulePath.text(), out)) {
-        reportOutOfMemory(owner);
+bool settingsPathFromModulePath(const char* modulePath, String& out) {
+    const char* dot = settingsDot(modulePath);
+    return dot && out.assign(modulePath, static_cast<int>(dot - modulePath) + 1) && out.append("ini");
+}
+
+bool openSettings(JavaLauncher& launcher, SettingsFile& settings) {
+    if (!loadProgramPath(launcher)) return false;
+    const char* path = launcher.programPath.text();
+    if (!settingsDot(path)) return false;
+    if (!settingsPathFromModulePath(path, settings.path) || !directoryOfPath(path, settings.programFolder)) {
+        reportOutOfMemory(launcher.splashWindow);
         return false;
     }
+    if (!settings.programFolder.empty()) settings.programFolder.truncate(settings.programFolder.length() - 1);
     return true;
+}
+
+bool readSetting(const SettingsFile& settings, const char* section, const char* key, String& out, WindowHandle owner) {
+    if (readProfileString(settings.path.text(), section, key, out)) return true;
+    notifyError(owner, "Cannot read %s from INI file: too long, or out of memory.\n", key);
+    return false;
 }
 
 namespace {
 
 const char runtimeSection[] = "Java Runtime Environment";
 
-void readVersion(const char* path, const char* key, int fill, VersionNumber& version) {
-    String value;
-    if (!readProfileString(path, runtimeSection, key, value)) return;
-    if (value.equals("any")) {
-        version = VersionNumber(fill, fill, fill, fill);
-    } else {
-        version.parse(value.text(), fill);
-    }
+// The values the launch reads, in this order.
+enum { classPathValue, parametersValue, mainClassValue, minimumValue, maximumValue, valueCount };
+
+const char* const valueKeys[valueCount][2] = {
+    {"Class Path", "Class Path"},
+    {runtimeSection, "Virtual Machine Parameters"},
+    {runtimeSection, "Main Class"},
+    {runtimeSection, "Minimum Version"},
+    {runtimeSection, "Maximum Version"},
+};
+
+// Appends value to list with its variables replaced.
+bool appendExpanded(StringList& list, const char* prefix, const char* value, const SettingsFile& settings) {
+    String expanded;
+    return expanded.assign(prefix) && expandVariables(value, settings.programFolder.text(), expanded) &&
+           list.append(expanded.text(), expanded.length());
 }
 
 }  // namespace
 
 bool readSettings(JavaLauncher& launcher) {
     WindowHandle owner = launcher.splashWindow;
-    String path;
-    if (!getSettingsPath(path, owner)) return false;
+    SettingsFile settings;
+    if (!openSettings(launcher, settings)) return false;
+    String values[valueCount];
+    for (int i = 0; i < valueCount; ++i) {
+        if (!readSetting(settings, valueKeys[i][0], valueKeys[i][1], values[i], owner)) return false;
+    }
 
-    String value;
-    if (!readProfileString(path.text(), "Class Path", "Class Path", value)) {
+    const char* missing = values[classPathValue].empty()   ? "Java Class Path was not specified in INI file."
+                          : values[mainClassValue].empty() ? "Main class was not specified in INI file."
+                                                           : 0;
+    if (missing) {
+        // Windows' profile reader does not understand the UTF-8 byte order
+        // mark that some editors write, and loses the first section to it:
+        // name that cause rather than only the missing value.
+        String start;
+        if (readFileStart(settings.path.text(), 3, start) && start.equals("\xEF\xBB\xBF")) {
+            notifyError(owner,
+                        "INI file %s starts with a UTF-8 byte order mark, which Windows cannot read: save it as "
+                        "ANSI or UTF-16.",
+                        settings.path.text());
+        } else {
+            notifyError(owner, missing);
+        }
+        return false;
+    }
+
+    // Variables are replaced in each option after the split, so that a
+    // folder with spaces stays inside its option.
+    StringList parameters;
+    if (!appendExpanded(launcher.vmOptions, "-Djava.class.path=", values[classPathValue].text(), settings) ||
+        !splitArguments(values[parametersValue].text(), parameters)) {
         reportOutOfMemory(owner);
         return false;
     }
-    if (value.empty()) {
-        notifyError(owner, "Java Class Path was not specified in INI file.");
-        return false;
+    for (int i = 0; i < parameters.count(); ++i) {
+        if (!appendExpanded(launcher.vmOptions, "", parameters.at(i), settings)) {
+            reportOutOfMemory(owner);
+            return false;
+        }
     }
-    String option;
-    if (!option.assign("-Djava.class.path=") || !option.append(value.text(), value.length()) ||
-        !launcher.vmOptions.append(option.text(), option.length()) ||
-        !readProfileString(path.text(), runtimeSection, "Virtual Machine Parameters", value) ||
-        !splitArguments(value.text(), launcher.vmOptions) ||
-        !readProfileString(path.text(), runtimeSection, "Main Class", launcher.mainClass)) {
-        reportOutOfMemory(owner);
-        return false;
-    }
-    if (launcher.mainClass.empty()) {
-        notifyError(owner, "Main class was not specified in INI file.");
-        return false;
-    }
+    launcher.mainClass.swap(values[mainClassValue]);
     for (char* p = launcher.mainClass.data(); *p; p = const_cast<char*>(nextChar(p))) {
         if (*p == '.') *p = '/';
     }
-    readVersion(path.text(), "Minimum Version", 0, launcher.minimumVersion);
-    readVersion(path.text(), "Maximum Version", versionFillMaximum, launcher.maximumVersion);
+    // Each bound is kept twice: as written, for the classic registration
+    // key, and in today's numbering, for the newer places.
+    for (int i = 0; i < 2; ++i) {
+        const String& value = values[minimumValue + i];
+        int fill = i ? versionFillMaximum : 0;
+        VersionNumber& version = i ? launcher.maximumVersion : launcher.minimumVersion;
+        VersionNumber& current = i ? launcher.currentMaximum : launcher.currentMinimum;
+        if (value.equals("any")) {
+            version = current = VersionNumber(fill, fill, fill, fill);
+        } else {
+            version.parse(value.text(), fill);
+            current.parseCurrent(value.text(), fill);
+        }
+    }
     return true;
 }

@@ -9,6 +9,7 @@
 #include "platform.h"
 #include "program.h"
 #include "settings.h"
+#include "variables.h"
 
 namespace {
 
@@ -143,13 +144,14 @@ LRESULT SplashScreen::onPaint() {
 LRESULT SplashScreen::onEraseBackground() { return 1; }
 
 bool showSplashScreen(JavaLauncher& launcher) {
-    String settingsPath;
-    if (!getSettingsPath(settingsPath, launcher.splashWindow)) return false;
-    String bitmapFile, shadow;
+    SettingsFile settings;
+    if (!openSettings(launcher, settings)) return false;
+    String name, bitmapFile, shadow;
     // The splash screen is an extra: when even its settings cannot be read
     // for want of memory, the launch goes on without it.
-    if (!readProfileString(settingsPath.text(), "Display", "Splash Screen", bitmapFile) ||
-        !readProfileString(settingsPath.text(), "Display", "Splash Screen Shadow", shadow)) {
+    if (!readProfileString(settings.path.text(), "Display", "Splash Screen", name) ||
+        !expandVariables(name.text(), settings.programFolder.text(), bitmapFile) ||
+        !readProfileString(settings.path.text(), "Display", "Splash Screen Shadow", shadow)) {
         return true;
     }
     if (bitmapFile.empty()) return true;

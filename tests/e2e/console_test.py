@@ -106,9 +106,9 @@ CASES = [
     Case("no main class", settings=ini(main=None), out=error(b"Main class was not specified in INI file."),
          code=FAILED),
     Case("program path without a dot is silent", program="plain/App", settings=ini(), code=FAILED),
-    Case("a dot in the folder name names the settings file", program="my.apps/App",
-         settings=("my.ini", ini(main=None)), out=error(b"Main class was not specified in INI file."),
-         code=FAILED),
+    # Only the file name's '.' names the settings file: my.ini is never read.
+    Case("an extensionless program in a folder with a dot is silent", program="my.apps/App",
+         settings=("my.ini", ini(main=None)), code=FAILED),
     Case("a value longer than 255 characters is read whole", settings=ini(class_path="c" * 700),
          files=runtime("jre"), log_dir="jre/bin/client",
          log=launched("jre/bin/client", options=("-Djava.class.path=" + "c" * 700,))),
@@ -320,7 +320,9 @@ def check(case, arch):
             problems.append("exit code %d, expected %d" % (code, case.code))
         if case.log is not None:
             log_path = os.path.join(folder, case.log_dir, "jvm.log")
-            got = open(log_path, encoding="latin-1").read().splitlines() if os.path.exists(log_path) else None
+            # The double logs the strings it was given as UTF-8.
+            got = open(log_path, encoding="utf-8", errors="replace").read().splitlines() \
+                if os.path.exists(log_path) else None
             want = [line.replace("{dir}", wfolder) for line in case.log]
             if got != want:
                 problems.append("log %r, expected %r" % (got, want))

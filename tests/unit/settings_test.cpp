@@ -12,8 +12,13 @@ TEST(SettingsPath, FromModulePath) {
     struct { const char* modulePath; bool result; const char* path; } rows[] = {
         {"C:\\Apps\\Viewer.exe", true, "C:\\Apps\\Viewer.ini"},
         {"C:\\Apps\\Viewer.v2.exe", true, "C:\\Apps\\Viewer.v2.ini"},
-        // The last '.' counts even when it lies in a folder name.
-        {"C:\\my.apps\\Viewer", true, "C:\\my.ini"},
+        // Only the file name's '.' counts: an extensionless program in a
+        // folder with a '.' has no settings file.
+        {"C:\\my.apps\\Viewer", false, "unchanged"},
+        {"C:\\my.apps\\Viewer.exe", true, "C:\\my.apps\\Viewer.ini"},
+        // "\x95\x5C" is one double-byte character: its trail byte ends no folder.
+        {"C:\\Apps\\x.\x95\x5Cy", true, "C:\\Apps\\x.ini"},
+        {"C:\\Apps\\\x95\x5C.exe", true, "C:\\Apps\\\x95\x5C.ini"},
         {"Viewer.", true, "Viewer.ini"},
         {"C:\\Apps\\Viewer", false, "unchanged"},
         {"", false, "unchanged"},
