@@ -2,14 +2,13 @@
 
     windowed_test.py ARCH [CASE-NAME-SUBSTRING]
 
-First the resources of dist/ARCH/tandemw.exe are read from the image and
-compared with the required icon, version block and manifest. Then each case
-lays out a scratch folder (the launcher renamed App.exe, its settings, splash
-bitmaps, a private runtime whose jvm.dll is the splash probe in front of the
-VM double), starts the launcher through the windowed driver, which reads every
+Each case lays out a scratch folder (the launcher renamed App.exe, its
+settings, splash bitmaps, a private runtime whose jvm.dll is the splash probe
+in front of the VM double), starts the launcher through the windowed driver, which reads every
 error box and the splash window and presses OK, and compares what it read,
 the full 32-bit exit code, and what the probe and the double recorded.
-Needs a display (run-arch.sh --x). Prints "N passed, N failed".
+Needs a display (run-arch.sh --x). Prints "N passed, N failed". The
+program's icon, version block and manifest are checked in tests/resources.
 """
 import os
 import shutil
@@ -18,7 +17,6 @@ import subprocess
 import sys
 import tempfile
 import time
-import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
 import winrun  # noqa: E402
@@ -29,152 +27,6 @@ PROBE = object()   # a copy of the splash probe, in front of the double
 PROBED = object()   # a splash window too short-lived to read from outside: the probe reports it
 WS_POPUP, WS_VISIBLE, WS_DISABLED, WS_CLIPSIBLINGS = 0x80000000, 0x10000000, 0x08000000, 0x04000000
 SHADOW_CLASS, PLAIN_CLASS = 0x20808, 0x808
-
-
-# ---------------------------------------------------------------- resources
-
-def image_resources(path):
-    """{(type, name, language): bytes} from the image's resource directory."""
-    data = open(path, "rb").read()
-    pe = struct.unpack_from("<I", data, 0x3C)[0]
-    sections, optional_size = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
-    optional = pe + 24
-    magic = struct.unpack_from("<H", data, optional)[0]
-    directories = optional + (96 if magic == 0x10B else 112)
-    resource_rva = struct.unpack_from("<I", data, directories + 2 * 8)[0]
-    spans = [struct.unpack_from("<8xIIII", data, optional + optional_size + 40 * i) for i in range(sections)]
-
-    def offset(rva):
-        for vsize, vaddr, rsize, raw in spans:
-            if vaddr <= rva < vaddr + max(vsize, rsize):
-                return rva - vaddr + raw
-        raise ValueError("address %#x outside the sections" % rva)
-
-    base = offset(resource_rva)
-
-    def entries(at):
-        named, numbered = struct.unpack_from("<HH", data, base + at + 12)
-        for i in range(named + numbered):
-            name, target = struct.unpack_from("<II", data, base + at + 16 + 8 * i)
-            if name & 0x80000000:
-                length = struct.unpack_from("<H", data, base + (name & 0x7FFFFFFF))[0]
-                start = base + (name & 0x7FFFFFFF) + 2
-                name = data[start:start + 2 * length].decode("utf-16-le")
-            yield name, target & 0x7FFFFFFF
-
-    found = {}
-    for kind, names in entries(0):
-        for name, languages in entries(names):
-            for language, leaf in entries(languages):
-                rva, size = struct.unpack_from("<II", data, base + leaf)
-                found[(kind, name, language)] = data[offset(rva):offset(rva) + size]
-    return found
-
-
-def version_node(data, at=0):
-    """(key, type, value bytes, children) of one node of a version block."""
-    length, value_length, kind = struct.unpack_from("<HHH", data, at)
-    end = at + length
-    key_end = at + 6
-    while data[key_end:key_end + 2] != b"\0\0":
-        key_end += 2
-    key = data[at + 6:key_end].decode("utf-16-le")
-    p = (key_end + 2 + 3) & ~3
-    value = data[p:p + (value_length * 2 if kind == 1 else value_length)]
-    p = (p + len(value) + 3) & ~3
-    children = []
-    while p < end:
-        child, p = version_node(data, p)
-        children.append(child)
-        p = (p + 3) & ~3
-    return (key, kind, value, children), end
-
-
-EXPECTED_STRINGS = [
-    ("FileDescription", "tandemw Application"),
-    ("FileVersion", "10000, 10000, 10000, 10000"),
-    ("InternalName", "tandemw"),
-    ("LegalCopyright", None),  # the notice is ours to word; it must be there
-    ("OriginalFilename", "tandemw.exe"),
-    ("ProductName", " tandemw Application"),
-    ("ProductVersion", "10000, 10000, 10000, 10000"),
-]
-
-
-def check_version(block):
-    problems = []
-    (key, _, fixed, children), _ = version_node(block)
-    if key != "VS_VERSION_INFO":
-        problems.append("version root %r" % key)
-    values = struct.unpack("<13I", fixed) if len(fixed) == 52 else None
-    big = (10000 << 16) | 10000
-    if not values or values[0] != 0xFEEF04BD or values[2:12] != (big, big, big, big, 0x17, 0, 4, 1, 0, 0):
-        problems.append("fixed part %r" % (values,))
-    by_key = {child[0]: child for child in children}
-    if [child[0] for child in children] != ["StringFileInfo", "VarFileInfo"]:
-        problems.append("version blocks %r" % [child[0] for child in children])
-        return problems
-    tables = by_key["StringFileInfo"][3]
-    if [t[0] for t in tables] != ["040904b0"]:
-        problems.append("string tables %r" % [t[0] for t in tables])
-        return problems
-    strings = [(s[0], s[2].decode("utf-16-le").rstrip("\0")) for s in tables[0][3]]
-    if [k for k, _ in strings] != [k for k, _ in EXPECTED_STRINGS]:
-        problems.append("string keys %r" % [k for k, _ in strings])
-    for (key, value), (_, expected) in zip(strings, EXPECTED_STRINGS):
-        if (expected is None and not value) or (expected is not None and value != expected):
-            problems.append("%s = %r" % (key, value))
-    variables = by_key["VarFileInfo"][3]
-    if [(v[0], v[2]) for v in variables] != [("Translation", struct.pack("<HH", 0x0409, 1200))]:
-        problems.append("translations %r" % [(v[0], v[2]) for v in variables])
-    return problems
-
-
-def check_manifest(text, arch):
-    problems = []
-    declaration = text.split(b"?>", 1)[0]
-    if b'encoding="UTF-8"' not in declaration or b'standalone="yes"' not in declaration:
-        problems.append("declaration %r" % declaration)
-    ns = "{urn:schemas-microsoft-com:asm.v1}"
-    root = ElementTree.fromstring(text)
-    if root.tag != ns + "assembly" or root.get("manifestVersion") != "1.0":
-        problems.append("root %s %r" % (root.tag, root.attrib))
-    machine = "X86" if arch == "x86" else "amd64"
-    own = root.find(ns + "assemblyIdentity")
-    if own is None or own.get("version") != "1.0.0.0" or own.get("processorArchitecture") != machine \
-            or own.get("type") != "win32" or not own.get("name"):
-        problems.append("identity %r" % (own.attrib if own is not None else None))
-    wanted = {"type": "win32", "name": "Microsoft.Windows.Common-Controls", "version": "6.0.0.0",
-              "processorArchitecture": machine, "publicKeyToken": "6595b64144ccf1df", "language": "*"}
-    dependencies = root.findall(ns + "dependency/" + ns + "dependentAssembly/" + ns + "assemblyIdentity")
-    if len(root.findall(ns + "dependency")) != 1 or [d.attrib for d in dependencies] != [wanted]:
-        problems.append("dependencies %r" % [d.attrib for d in dependencies])
-    return problems
-
-
-def check_icon(group, image):
-    reserved, kind, count = struct.unpack_from("<HHH", group)
-    problems = []
-    if (reserved, kind, count) != (0, 1, 1) or len(group) != 6 + 14:
-        return ["icon group header %r, %d bytes" % ((reserved, kind, count), len(group))]
-    width, height, colours, _, planes, bits, size, ident = struct.unpack_from("<BBBBHHIH", group, 6)
-    if (width, height, colours, planes, bits, size, ident) != (32, 32, 0, 1, 8, len(image), 1):
-        problems.append("icon entry %r" % ((width, height, colours, planes, bits, size, ident),))
-    header = struct.unpack_from("<IiiHH", image)
-    if header != (40, 32, 64, 1, 8):
-        problems.append("icon image header %r" % (header,))
-    return problems
-
-
-def check_resources(arch):
-    found = image_resources(os.path.join(winrun.dist(arch), "tandemw.exe"))
-    us = 1033
-    keys = sorted(found, key=str)
-    wanted = sorted([(3, 1, us), (14, 128, us), (16, 1, us), (24, 1, us)], key=str)
-    if keys != wanted:
-        return ["resources %r" % keys]
-    return (check_icon(found[(14, 128, us)], found[(3, 1, us)]) + check_version(found[(16, 1, us)])
-            + check_manifest(found[(24, 1, us)], arch))
 
 
 # ---------------------------------------------------------------- launches
@@ -424,8 +276,6 @@ def main():
             print("ok   %s (%.1f s)" % (name, seconds))
         sys.stdout.flush()
 
-    if pattern in "resources":
-        report("resources", check_resources(arch), 0)
     # Without a window manager on the display, Wine waits two seconds for
     # every managed window it hides; unmanaged windows close at once.
     with tempfile.TemporaryDirectory() as scratch:
