@@ -106,9 +106,14 @@ function(tandem_program_resources target kind)
     file(READ ${PROJECT_SOURCE_DIR}/cmake/program.manifest.in manifest)
     string(REGEX REPLACE "\n *" "" manifest "${manifest}")
     # The console program shows no controls: it needs no Common Controls 6,
-    # which the windowed program's error boxes take their look from.
+    # which the windowed program's error boxes take their look from. Nor
+    # does its manifest need the XML declaration (UTF-8 is the default) or
+    # an identity of its own (an application's manifest may go without):
+    # leaving them out keeps its resources in two file blocks, not three.
     if(NOT kind STREQUAL "windowed")
         string(REGEX REPLACE "<dependency>.*</dependency>" "" manifest "${manifest}")
+        string(REGEX REPLACE "^<[?]xml[^>]*>" "" manifest "${manifest}")
+        string(REGEX REPLACE "<assemblyIdentity [^>]*/>" "" manifest "${manifest}")
     endif()
     string(CONFIGURE "${manifest}" manifest @ONLY)
     file(WRITE ${binary}/program.manifest.new "${manifest}")

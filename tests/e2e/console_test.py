@@ -10,6 +10,7 @@ exit code and the calls the double recorded. Prints "N passed, N failed".
 """
 import os
 import shutil
+import struct
 import sys
 import tempfile
 
@@ -75,9 +76,26 @@ for _name in ("r15", "r16", "r1645", "r17"):
     REGISTERED_FILES.update(runtime(_name, java_dll=False))
 
 
+def other_arch(name="jvm.dll"):
+    """A copy of the double built for the other architecture."""
+    return ("other", name)
+
+
+ARM64 = ("arm64",)  # the double with its image header saying ARM64
+
+
+def newer(path, value, home, version):
+    """A runtime registered where today's installers write, under HKLM."""
+    return ("HKLM", path.format(v=version), value, home)
+
+
+def jdk(version, home):
+    return newer(r"JavaSoft\JDK\{v}", "JavaHome", home, version)
+
+
 class Case:
     def __init__(self, name, out=b"", code=0, settings=None, files=None, registry=None, args=b"",
-                 program="App.exe", log=None, log_dir=None, control=None):
+                 program="App.exe", log=None, log_dir=None, control=None, keys=None, env=None, cwd=""):
         self.name = name
         self.out = out
         self.code = code
@@ -89,6 +107,9 @@ class Case:
         self.log = log                    # the double's expected log, or None
         self.log_dir = log_dir            # folder of the double that must have written it
         self.control = control            # jvm.control text for the double in log_dir
+        self.keys = keys or []            # (root, key below Software, value name, data) in the view the build reads
+        self.env = env or {}              # environment variables for the launcher ({dir} is the case folder)
+        self.cwd = cwd                    # current folder of the launcher, relative to the case folder
 
 
 def private_launch(name, **kw):
@@ -245,6 +266,162 @@ CASES = [
                    log=launched("jre/bin/client")),
 ]
 
+# ---------------------------------------------------------------- the newer places
+
+# Where today's installers register, as (key with {v} for the version, value, a version name).
+NEWER_PLACES = [
+    (r"JavaSoft\JRE\{v}", "JavaHome", "17.0.2"),
+    (r"JavaSoft\JDK\{v}", "JavaHome", "21.0.1"),
+    (r"JavaSoft\Java Development Kit\{v}", "JavaHome", "1.8.0_392"),
+    (r"Eclipse Adoptium\JRE\{v}\hotspot\MSI", "Path", "17.0.9.9"),
+    (r"Eclipse Adoptium\JDK\{v}\hotspot\MSI", "Path", "21.0.1.12"),
+    (r"AdoptOpenJDK\JRE\{v}\hotspot\MSI", "Path", "11.0.11.9"),
+    (r"AdoptOpenJDK\JDK\{v}\hotspot\MSI", "Path", "16.0.1.9"),
+    (r"Eclipse Foundation\JRE\{v}\hotspot\MSI", "Path", "11.0.12.7"),
+    (r"Eclipse Foundation\JDK\{v}\hotspot\MSI", "Path", "17.0.1.12"),
+    (r"Microsoft\JDK\{v}\hotspot\MSI", "Path", "17.0.9.8"),
+    (r"Semeru\JRE\{v}\openj9\MSI", "Path", "17.0.9.9"),
+    (r"Semeru\JDK\{v}\openj9\MSI", "Path", "21.0.1.12"),
+    (r"Azul Systems\Zulu\{v}", "InstallationPath", "zulu-17"),
+    (r"Azul Systems\Zulu 32-bit\{v}", "InstallationPath", "zulu-8-jre"),
+    (r"BellSoft\Liberica\{v}", "InstallationPath", "jdk-17"),
+]
+
+for _path, _value, _version in NEWER_PLACES:
+    # OpenJ9 runtimes keep their jvm.dll in bin\j9vm.
+    _library = "j9vm" if _path.startswith("Semeru") else "client"
+    CASES.append(Case("found alone: " + _path.split("{")[0].rstrip("\\"), settings=ini(maximum="any"),
+                      files=runtime("r", _library), keys=[newer(_path, _value, "{dir}\\r", _version)],
+                      log_dir="r/bin/" + _library, log=launched("r/bin/" + _library)))
+
+
+def registered(*homes):
+    """Runtime folders r<name> for the given names, each with bin\java.dll and the double."""
+    files = {}
+    for home in homes:
+        files.update(runtime(home))
+    return files
+
+
+def chosen(home, library="client"):
+    folder = (home + "/" if home else "") + "bin/" + library
+    return dict(log_dir=folder, log=launched(folder))
+
+
+ADOPTIUM = r"Eclipse Adoptium\JDK\{v}\hotspot\MSI"
+ZULU = r"Azul Systems\Zulu\{v}"
+
+CASES += [
+    # The classic key comes first, whatever is registered elsewhere.
+    Case("the classic key wins when it has a runtime in range", settings=ini(maximum="any"),
+         files=registered("old", "new"), registry=[("1.8", "{dir}\\old")], keys=[jdk("21.0.1", "{dir}\\new")],
+         **chosen("old")),
+    Case("the newer places when the classic key has none in range", settings=ini(minimum="1.8", maximum="any"),
+         files=registered("old", "new"), registry=[("1.6", "{dir}\\old")], keys=[jdk("17.0.2", "{dir}\\new")],
+         **chosen("new")),
+    # HKEY_CURRENT_USER after HKEY_LOCAL_MACHINE.
+    Case("HKCU is found when HKLM has none", settings=ini(maximum="any"), files=registered("user"),
+         keys=[("HKCU", ADOPTIUM.format(v="17.0.9.9"), "Path", "{dir}\\user")], **chosen("user")),
+    Case("equal versions: HKLM wins over HKCU", settings=ini(maximum="any"), files=registered("machine", "user"),
+         keys=[("HKCU", r"JavaSoft\JDK\17.0.2", "JavaHome", "{dir}\\user"), jdk("17.0.2", "{dir}\\machine")],
+         **chosen("machine")),
+    Case("a newer runtime in HKCU beats HKLM", settings=ini(maximum="any"), files=registered("machine", "user"),
+         keys=[("HKCU", r"JavaSoft\JDK\21.0.1", "JavaHome", "{dir}\\user"), jdk("17.0.2", "{dir}\\machine")],
+         **chosen("user")),
+    # The newest in range across the places; among equals the earlier place.
+    Case("the newest in range across places", settings=ini(maximum="17"), files=registered("a", "b", "c"),
+         keys=[jdk("11.0.21", "{dir}\\a"), newer(ADOPTIUM, "Path", "{dir}\\b", "17.0.9.9"),
+               newer(ZULU, "InstallationPath", "{dir}\\c", "zulu-21")], **chosen("b")),
+    Case("equal versions: the earlier place wins", settings=ini(maximum="any"), files=registered("a", "b"),
+         keys=[newer(r"Microsoft\JDK\{v}\hotspot\MSI", "Path", "{dir}\\a", "17.0.2"), jdk("17.0.2", "{dir}\\b")],
+         **chosen("b")),
+    # Today's numbering: 1.8 is 8, for the bounds as for the runtimes.
+    Case("Minimum 1.8 admits 8.0.392.8", settings=ini(minimum="1.8", maximum="any"), files=registered("a"),
+         keys=[newer(ADOPTIUM, "Path", "{dir}\\a", "8.0.392.8")], **chosen("a")),
+    Case("Minimum 1.8 admits 17.0.2", settings=ini(minimum="1.8", maximum="any"), files=registered("a"),
+         keys=[jdk("17.0.2", "{dir}\\a")], **chosen("a")),
+    Case("Maximum 1.8 admits 8.0.392.8, not 11.0.1", settings=ini(maximum="1.8"), files=registered("a", "b"),
+         keys=[jdk("11.0.1", "{dir}\\a"), newer(ADOPTIUM, "Path", "{dir}\\b", "8.0.392.8")], **chosen("b")),
+    Case("Maximum 1.8 admits 1.8.0_392", settings=ini(maximum="1.8"), files=registered("a", "b"),
+         keys=[jdk("11.0.1", "{dir}\\a"), newer(r"JavaSoft\JRE\{v}", "JavaHome", "{dir}\\b", "1.8.0_392")],
+         **chosen("b")),
+    Case("Maximum 11 admits 11.0.21.9, not 17", settings=ini(maximum="11"), files=registered("a", "b"),
+         keys=[jdk("17", "{dir}\\a"), newer(ADOPTIUM, "Path", "{dir}\\b", "11.0.21.9")], **chosen("b")),
+    Case("no runtime in range in the newer places", settings=ini(minimum="22", maximum="any"), files=registered("a"),
+         keys=[jdk("21.0.1", "{dir}\\a")], code=FAILED, out=jre_missing(b"minimum 22")),
+    # What is skipped, so that the next one is used.
+    Case("no value, an empty one, one of another type, a folder without a runtime: skipped",
+         settings=ini(maximum="any"), files=dict(registered("ok"), **{"empty/bin/client/jvm.dll": DOUBLE}),
+         keys=[jdk("21", None), jdk("20", ""), jdk("19", ("dword", 1)), jdk("18", "{dir}\\empty"),
+               jdk("17", "{dir}\\ok")], **chosen("ok")),
+    Case("a Java 8 JDK is used through its jre folder", settings=ini(maximum="any"),
+         files=runtime("jdk8/jre", "server"),
+         keys=[newer(r"JavaSoft\Java Development Kit\{v}", "JavaHome", "{dir}\\jdk8", "1.8.0_392")],
+         **chosen("jdk8/jre", "server")),
+    Case("a name without digits is never chosen", settings=ini(maximum="any"), files=registered("a"),
+         keys=[jdk("current", "{dir}\\a")], code=FAILED, out=jre_missing(b"latest version")),
+    # The machine type of the VM library.
+    Case("a runtime of the other architecture is skipped", settings=ini(maximum="any"),
+         files=dict(registered("ok"), **{"other/bin/java.dll": b"", "other/bin/server/jvm.dll": other_arch()}),
+         keys=[jdk("21.0.1", "{dir}\\other"), jdk("17.0.2", "{dir}\\ok")], **chosen("ok")),
+    Case("an ARM64 runtime is skipped", settings=ini(maximum="any"),
+         files=dict(registered("ok"), **{"arm/bin/java.dll": b"", "arm/bin/server/jvm.dll": ARM64}),
+         keys=[jdk("21.0.1", "{dir}\\arm"), jdk("17.0.2", "{dir}\\ok")], **chosen("ok")),
+    Case("only a runtime of the other architecture: not found", settings=ini(maximum="any"),
+         files={"other/bin/java.dll": b"", "other/bin/server/jvm.dll": other_arch()},
+         keys=[jdk("21.0.1", "{dir}\\other")], code=FAILED, out=jre_missing(b"latest version")),
+    Case("a VM library that is no image is taken and fails to load", settings=ini(maximum="any"),
+         files={"bad/bin/java.dll": b"", "bad/bin/server/jvm.dll": b"not a library\r\n"},
+         keys=[jdk("21.0.1", "{dir}\\bad")], code=FAILED,
+         out=error(b"Failed to load Java VM library: {dir}\\bad\\bin\\server\\jvm.dll (errno = 193).\n")),
+    # A private runtime in runtime\.
+    Case("runtime folder", settings=ini(), files=runtime("runtime"), **chosen("runtime")),
+    Case("jre before runtime", settings=ini(), files=dict(runtime("jre"), **runtime("runtime")), **chosen("jre")),
+    Case("the program's folder before runtime", settings=ini(), files=dict(runtime(""), **runtime("runtime")),
+         **chosen("")),
+    # JAVA_HOME, last.
+    Case("JAVA_HOME with a release file in range", settings=ini(minimum="11", maximum="any"),
+         files=dict(registered("jh"), **{"jh/release": b'IMPLEMENTOR="Test"\nJAVA_VERSION="17.0.2"\n'}),
+         env={"JAVA_HOME": "{dir}\\jh"}, **chosen("jh")),
+    Case("JAVA_HOME with a release file out of range", settings=ini(minimum="21", maximum="any"),
+         files=dict(registered("jh"), **{"jh/release": b'JAVA_VERSION="17.0.2"\r\n'}),
+         env={"JAVA_HOME": "{dir}\\jh"}, code=FAILED, out=jre_missing(b"minimum 21")),
+    Case("JAVA_HOME in old numbering, release of a Java 8 JDK", settings=ini(minimum="1.8", maximum="1.8"),
+         files=dict(runtime("jh/jre"), **{"jh/release": b'JAVA_VERSION="1.8.0_392"\n'}),
+         env={"JAVA_HOME": "{dir}\\jh\\"}, **chosen("jh/jre")),
+    Case("JAVA_HOME without a release file and no bounds", settings=ini(), files=registered("jh"),
+         env={"JAVA_HOME": "{dir}\\jh"}, **chosen("jh")),
+    Case("JAVA_HOME without a release file and a bound", settings=ini(minimum="11"), files=registered("jh"),
+         env={"JAVA_HOME": "{dir}\\jh"}, code=FAILED, out=jre_missing(b"minimum 11")),
+    Case("JAVA_HOME only when the registry has nothing", settings=ini(maximum="any"), files=registered("jh", "reg"),
+         keys=[jdk("11.0.21", "{dir}\\reg")], env={"JAVA_HOME": "{dir}\\jh"}, **chosen("reg")),
+    Case("JAVA_HOME of the other architecture is skipped", settings=ini(),
+         files={"jh/bin/java.dll": b"", "jh/bin/server/jvm.dll": other_arch()}, env={"JAVA_HOME": "{dir}\\jh"},
+         code=FAILED, out=jre_missing(b"latest version")),
+
+    # Libraries that the VM loads later find their dependencies in bin\, and
+    # never a copy planted in the current folder.
+    private_launch("a library loaded late finds its dependency in bin", control="load-late=latelib.dll",
+                   files=dict(runtime("jre"), **{"jre/bin/latelib.dll": variant("latelib.dll"),
+                                                 "jre/bin/latedep.dll": variant("latedep.dll")}),
+                   cwd="work", log=launched("jre/bin/client")[:-2] + ["late 1", "detach", "destroy"]),
+    private_launch("a dependency planted in the current folder is never loaded", control="load-late=latelib.dll",
+                   files=dict(runtime("jre"), **{"jre/bin/latelib.dll": variant("latelib.dll"),
+                                                 "jre/bin/latedep.dll": variant("latedep.dll"),
+                                                 "work/latedep.dll": variant("planted/latedep.dll")}),
+                   cwd="work", log=launched("jre/bin/client")[:-2] + ["late 1", "detach", "destroy"]),
+    private_launch("only a planted copy: the late library fails to load", control="load-late=latelib.dll",
+                   files=dict(runtime("jre"), **{"jre/bin/latelib.dll": variant("latelib.dll"),
+                                                 "work/latedep.dll": variant("planted/latedep.dll")}),
+                   cwd="work", log=launched("jre/bin/client")[:-2] + ["late failed 126", "detach", "destroy"]),
+
+    # Text reaches Java decoded with the system's code page (1252 here).
+    private_launch("the code page decodes the arguments", args=b"\x80 caf\xe9",
+                   log=launched("jre/bin/client", args=("\u20ac", "caf\xe9"))),
+    private_launch("the code page decodes the main class", settings=ini(main="app.Caf\xe9"),
+                   log=launched("jre/bin/client", main="app/Caf\xe9")),
+]
+
 
 def reg_string(text):
     return '"%s"' % text.replace("\\", "\\\\").replace('"', '\\"')
@@ -254,28 +431,58 @@ def reg_hex(kind, data):
     return "hex(%d):%s" % (kind, ",".join("%02x" % b for b in data))
 
 
-def registry_text(arch, entries, folder):
-    """A .reg text that clears both views' runtime keys and writes the case's entries."""
-    native = "HKEY_LOCAL_MACHINE\\Software\\JavaSoft"
-    wow = "HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\JavaSoft"
+# Every key below Software where the launcher looks for runtimes; each case
+# starts with none of them, in every view and hive.
+RUNTIME_KEYS = ["JavaSoft", "Eclipse Adoptium", "AdoptOpenJDK", "Eclipse Foundation", "Microsoft\\JDK", "Semeru",
+                "Azul Systems", "BellSoft"]
+
+
+def reg_value(name, data, folder):
+    """One value line of a .reg file: a string, or (kind, data) for other types."""
+    name = '"%s"=' % name
+    if isinstance(data, str):
+        return name + reg_string(data.replace("{dir}", folder))
+    kind, value = data
+    if isinstance(value, str):
+        value = value.replace("{dir}", folder).encode("latin-1")
+    if kind == "dword":
+        return name + "dword:%08x" % value
+    if kind == "unterminated":
+        return name + reg_hex(1, value)
+    if kind == "expand":
+        return name + reg_hex(2, value + b"\0")
+    if kind == "binary":
+        return name + reg_hex(3, value)
+    if kind == "multi":
+        return name + reg_hex(7, value + b"\0\0")
+    raise ValueError(kind)
+
+
+def registry_text(arch, entries, keys, folder):
+    """A .reg text that clears every runtime key in both views and both hives,
+    then writes the case's entries: entries under the classic key, keys
+    anywhere below Software (HKLM in the view the build reads, or HKCU)."""
+    native = "HKEY_LOCAL_MACHINE\\Software"
+    wow = "HKEY_LOCAL_MACHINE\\Software\\Wow6432Node"
+    user = "HKEY_CURRENT_USER\\Software"
     own, other = (wow, native) if arch == "x86" else (native, wow)
-    lines = ["REGEDIT4", "", "[-%s]" % native, "", "[-%s]" % wow, ""]
+    lines = ["REGEDIT4", ""]
+    for root in (native, wow, user):
+        for key in RUNTIME_KEYS:
+            lines += ["[-%s\\%s]" % (root, key), ""]
     for name, home in entries:
         root = own
         if name == "other-view":
             root = other
             name, home = home
-        lines.append("[%s\\Java Runtime Environment\\%s]" % (root, name))
-        if isinstance(home, str):
-            lines.append('"JavaHome"=' + reg_string(home.replace("{dir}", folder)))
-        elif isinstance(home, tuple):
-            kind, value = home
-            if kind == "dword":
-                lines.append('"JavaHome"=dword:%08x' % value)
-            elif kind == "unterminated":
-                lines.append('"JavaHome"=' + reg_hex(1, value.replace("{dir}", folder).encode("latin-1")))
-            elif kind == "expand":
-                lines.append('"JavaHome"=' + reg_hex(2, value.replace("{dir}", folder).encode("latin-1") + b"\0"))
+        lines.append("[%s\\JavaSoft\\Java Runtime Environment\\%s]" % (root, name))
+        if home is not None:
+            lines.append(reg_value("JavaHome", home, folder))
+        lines.append("")
+    for hive, path, value, data in keys:
+        lines.append("[%s\\%s]" % (user if hive == "HKCU" else own, path))
+        if data is not None:
+            lines.append(reg_value(value, data, folder))
         lines.append("")
     return "\r\n".join(lines) + "\r\n"
 
@@ -286,8 +493,15 @@ def lay_out(case, arch, folder):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         if content is DOUBLE:
             content = ("variant", "jvm.dll")
+        if content == ARM64:
+            image = bytearray(open(os.path.join(winrun.testbin(arch), "jvm.dll"), "rb").read())
+            pe = struct.unpack_from("<I", image, 0x3C)[0]
+            struct.pack_into("<H", image, pe + 4, 0xAA64)
+            content = bytes(image)
         if isinstance(content, tuple):
-            shutil.copyfile(os.path.join(winrun.testbin(arch), content[1]), path)
+            source_arch = ("x64" if arch == "x86" else "x86") if content[0] == "other" else arch
+            source = content[1] if content[0] in ("variant", "other") else content[1]
+            shutil.copyfile(os.path.join(winrun.testbin(source_arch), source), path)
         else:
             with open(path, "wb") as f:
                 f.write(content)
@@ -308,10 +522,13 @@ def check(case, arch):
     try:
         lay_out(case, arch, folder)
         wfolder = winrun.windows_path(folder)
-        winrun.import_registry(registry_text(arch, case.registry, wfolder), folder)
+        winrun.import_registry(registry_text(arch, case.registry, case.keys, wfolder), folder)
         program = winrun.windows_path(os.path.join(folder, case.program)).encode("latin-1")
         command = b'"' + program + b'"' + (b" " + case.args if case.args else b"")
-        out, err, code = winrun.run(command, folder)
+        cwd = os.path.join(folder, case.cwd)
+        os.makedirs(cwd, exist_ok=True)
+        env = {name: value.replace("{dir}", wfolder) for name, value in case.env.items()}
+        out, err, code = winrun.run(command, cwd, env=env)
         problems = []
         expected_out = case.out.replace(b"{dir}", wfolder.encode("latin-1"))
         if out != expected_out:

@@ -27,8 +27,21 @@ def dist(arch):
     return os.path.join(ROOT, "dist", arch)
 
 
-def run(command_line, cwd, timeout=120, stdin=None):
-    """Starts a raw Windows command line (bytes) in cwd, exactly as given.
+# Variables that would steer the launcher: no test inherits them by accident.
+STEERING = ("JAVA_HOME",)
+
+
+def environment(extra=None):
+    """The environment for a Windows program: ours without what steers the
+    launcher, plus extra (name: value)."""
+    env = {k: v for k, v in os.environ.items() if k not in STEERING}
+    env.update(extra or {})
+    return env
+
+
+def run(command_line, cwd, timeout=120, stdin=None, env=None):
+    """Starts a raw Windows command line (bytes) in cwd, exactly as given,
+    with environment(env).
 
     Returns (stdout bytes, stderr bytes, full 32-bit exit code). The launch
     helper is a 64-bit program, so it runs natively on wine64 and starts 32-bit
@@ -41,7 +54,7 @@ def run(command_line, cwd, timeout=120, stdin=None):
         code_file = os.path.join(scratch, "code.txt")
         completed = subprocess.run(
             [WINE64, launcher, windows_path(code_file), command_line.hex()],
-            cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment(env),
             stdin=subprocess.DEVNULL if stdin is None else stdin, timeout=timeout)
         if not os.path.exists(code_file):
             raise RuntimeError("launch helper failed (%d): %s" % (

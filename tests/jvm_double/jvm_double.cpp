@@ -194,6 +194,9 @@ struct Switches {
     bool mainExits;
     DWORD mainExitCode;
     bool detachFails;
+    // A library, below the runtime's bin folder, that main loads by its full
+    // path the way the VM loads its own libraries late.
+    char lateLibrary[64];
 };
 
 Switches switches;
@@ -226,6 +229,11 @@ bool applySwitch(const char* word) {
             switches.*flags[i].flag = true;
             return true;
         }
+    }
+    static const char late[] = "load-late=";
+    if (strncmp(word, late, sizeof late - 1) == 0 && strlen(word + sizeof late - 1) < sizeof switches.lateLibrary) {
+        strcpy(switches.lateLibrary, word + sizeof late - 1);
+        return true;
     }
     static const char exits[] = "main-exits=";
     if (strncmp(word, exits, sizeof exits - 1) == 0 && parseExitCode(word + sizeof exits - 1, switches.mainExitCode)) {
@@ -618,6 +626,29 @@ void JNICALL setObjectArrayElement(JNIEnv*, jobjectArray handle, jsize index, jo
     array->elements[index] = element;
 }
 
+// Loads the late library by its full path (the double lies in
+// bin\<variant>\, so bin is one folder up) and logs what its probe answers:
+// "late 1" when its dependency came from bin, "late 2" when a planted copy
+// was taken, "late failed <error>" when none was found.
+void loadLate() {
+    char path[sizeof moduleFolder + 80];
+    if (!pathBeside("..\\", path, sizeof path) || strlen(path) + strlen(switches.lateLibrary) >= sizeof path) {
+        unexpectedCall("load-late");
+    }
+    strcat(path, switches.lateLibrary);
+    HMODULE library = LoadLibraryA(path);
+    Line line;
+    line.add("late ");
+    if (!library) {
+        log(line.add("failed ").add(static_cast<long long>(GetLastError())));
+        return;
+    }
+    typedef int (*Probe)(void);
+    Probe probe = reinterpret_cast<Probe>(reinterpret_cast<void*>(GetProcAddress(library, "tandem_late_probe")));
+    if (!probe) unexpectedCall("tandem_late_probe");
+    log(line.add(static_cast<long long>(probe())));
+}
+
 // main(String[]): logs what the Java program would receive. A null element
 // logs as "arg <i>" without the space that an empty string leaves. As with
 // NewObject, the C++ wrapper comes through the V slot.
@@ -638,6 +669,7 @@ void callMain(size_t slot, jclass type, jmethodID id, va_list arguments) {
         if (element) line.add(" ").add(element->bytes, element->length);
         log(line);
     }
+    if (switches.lateLibrary[0]) loadLate();
     if (switches.mainExits) ExitProcess(switches.mainExitCode);
     if (switches.mainThrows) raise("java/lang/RuntimeException");
 }

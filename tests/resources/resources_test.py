@@ -89,7 +89,8 @@ def expected_manifest(arch, windowed):
     machine = "X86" if arch == "x86" else "amd64"
     identity = {"version": "1.0.0.0", "processorArchitecture": machine,
                 "name": "Tandem.Launcher." + ("tandemw" if windowed else "tandem"), "type": "win32"}
-    children = [(V1 + "assemblyIdentity", identity, "", [])]
+    # The console program's manifest goes without an identity of its own.
+    children = [(V1 + "assemblyIdentity", identity, "", [])] if windowed else []
     if windowed:
         controls = {"type": "win32", "name": "Microsoft.Windows.Common-Controls", "version": "6.0.0.0",
                     "processorArchitecture": machine, "publicKeyToken": "6595b64144ccf1df", "language": "*"}
@@ -110,7 +111,11 @@ def expected_manifest(arch, windowed):
 def check_manifest(text, arch, windowed):
     problems = []
     declaration = text.split(b"?>", 1)[0]
-    if not text.startswith(b"<?xml ") or b'encoding="UTF-8"' not in declaration \
+    if not windowed:
+        # UTF-8, the default, without a declaration: it would only take room.
+        if text.startswith(b"<?"):
+            problems.append("declaration %r" % declaration)
+    elif not text.startswith(b"<?xml ") or b'encoding="UTF-8"' not in declaration \
             or b'standalone="yes"' not in declaration:
         problems.append("declaration %r" % declaration)
     # Every byte ships in every application.
