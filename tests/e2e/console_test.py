@@ -31,6 +31,10 @@ def error(message):
     return (b"Error: " + message + b" \n").replace(b"\n", b"\r\n")
 
 
+# What the double writes on standard error for ExceptionDescribe.
+DESCRIBED = b"double: exception described\n"
+
+
 def jre_missing(requirement):
     return error(b"Java Runtime Environment (JRE) not found. Please download and install JRE ("
                  + requirement + b") from: \n" + DOWNLOAD)
@@ -77,7 +81,7 @@ for _name in ("r15", "r16", "r1645", "r17"):
 
 class Case:
     def __init__(self, name, out=b"", code=0, settings=None, files=None, registry=None, args=b"",
-                 program="App.exe", log=None, log_dir=None, control=None):
+                 program="App.exe", log=None, log_dir=None, control=None, merged=False):
         self.name = name
         self.out = out
         self.code = code
@@ -89,6 +93,7 @@ class Case:
         self.log = log                    # the double's expected log, or None
         self.log_dir = log_dir            # folder of the double that must have written it
         self.control = control            # jvm.control text for the double in log_dir
+        self.merged = merged              # out holds standard error too, in the order written
 
 
 def private_launch(name, **kw):
@@ -213,7 +218,8 @@ CASES = [
     private_launch("the main class is missing", control="no-class", code=FAILED,
                    out=error(b"Could not find the main class com/example/App.\n"),
                    log=launched("jre/bin/client")[:4] + ["describe", "destroy"]),
-    private_launch("no main method, exception pending", control="no-main", code=FAILED,
+    private_launch("no main method, exception pending: described, then reported", control="no-main", code=FAILED,
+                   merged=True, out=DESCRIBED + error(b"No main method found in specified class.\n"),
                    log=launched("jre/bin/client")[:5] + ["describe", "destroy"]),
     private_launch("no main method, nothing pending", control="no-main-quiet", code=FAILED,
                    out=error(b"No main method found in specified class.\n"),
@@ -311,7 +317,7 @@ def check(case, arch):
         winrun.import_registry(registry_text(arch, case.registry, wfolder), folder)
         program = winrun.windows_path(os.path.join(folder, case.program)).encode("latin-1")
         command = b'"' + program + b'"' + (b" " + case.args if case.args else b"")
-        out, err, code = winrun.run(command, folder)
+        out, err, code = winrun.run(command, folder, merged=case.merged)
         problems = []
         expected_out = case.out.replace(b"{dir}", wfolder.encode("latin-1"))
         if out != expected_out:
