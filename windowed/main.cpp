@@ -11,7 +11,11 @@
 
 void showError(WindowHandle owner, const char* message) {
     // No title of our own, so that the system shows its default one.
-    MessageBoxA(owner, message, 0, MB_OK | MB_ICONERROR);
+    const UINT style = MB_OK | MB_ICONERROR;
+    // The splash window gives way by itself once the Java program shows a
+    // window, so the owner may be gone; the box then stands on its own.
+    // (Windows answers a dead owner with 0, Wine with -1.)
+    if (MessageBoxA(owner, message, 0, style) <= 0 && owner) MessageBoxA(0, message, 0, style);
 }
 
 bool isCommandLineSpace(unsigned char byte) {
