@@ -24,7 +24,7 @@
  *   splash class=.. style=.. exstyle=.. classstyle=.. rect=l,t,r,b owner=.. visible=.. title=<hex>
  *   gone splash                  (the splash window seen before no longer exists)
  *   window class=.. rect=l,t,r,b (another visible top-level window of the process)
- *   box n=.. splash=0|1 owner=none|splash|other title=<hex> text=<hex>
+ *   box n=.. splash=0|1 owner=none|splash|other caption=active|inactive|other title=<hex> text=<hex>
  *       icon=error|warning|information|question|other|none buttons=<hex>[,<hex>..] rect=l,t,r,b log=<hex>
  *       (splash: whether a splash window was there after the watch)
  *   probes n=.. answered=.. painted=..
@@ -261,6 +261,19 @@ static const char* lastLine(const char* path) {
     return text + start;
 }
 
+/* Whether the box's caption shows it active: its colour in the middle of the
+ * caption bar, right of the short title. */
+static const char* captionState(HWND box) {
+    RECT rect;
+    GetWindowRect(box, &rect);
+    HDC screen = GetDC(0);
+    COLORREF seen = GetPixel(screen, (rect.left + rect.right) / 2,
+                             rect.top + GetSystemMetrics(SM_CYFIXEDFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2);
+    ReleaseDC(0, screen);
+    if (seen == GetSysColor(COLOR_ACTIVECAPTION)) return "active";
+    return seen == GetSysColor(COLOR_INACTIVECAPTION) ? "inactive" : "other";
+}
+
 static void readAndCloseBox(HWND box, int number, HWND splash, DWORD hold, const char* screenFile, const char* log) {
     char title[256] = "", text[4096] = "";
     const char* logged = lastLine(log);
@@ -285,7 +298,8 @@ static void readAndCloseBox(HWND box, int number, HWND splash, DWORD hold, const
         Sleep(20);
         left = findSplash();
     }
-    printf(" splash=%d owner=%s title=", left ? 1 : 0, !owner ? "none" : owner == splash ? "splash" : "other");
+    printf(" splash=%d owner=%s caption=%s title=", left ? 1 : 0,
+           !owner ? "none" : owner == splash ? "splash" : "other", captionState(box));
     printHex(title);
     printf(" text=");
     printHex(text);

@@ -7,8 +7,9 @@ compared with the required icon, version block and manifest. Then each case
 lays out a scratch folder (the launcher renamed App.exe, its settings, splash
 bitmaps, a private runtime whose jvm.dll is the splash probe in front of the
 VM double), starts the launcher through the windowed driver, which reads every
-error box and the splash window and presses OK, and compares what it read,
-the full 32-bit exit code, and what the probe and the double recorded.
+box and the splash window, probes the splash window from outside and presses
+OK, and compares what it read, the full 32-bit exit code, and what the probe
+and the double recorded.
 Needs a display (run-arch.sh --x). Prints "N passed, N failed".
 """
 import os
@@ -404,6 +405,10 @@ def check(case, arch, folder, screen, lines):
             problems.append("box title %r, icon %s, buttons %s" % (text(box["title"]), box["icon"], box["buttons"]))
         if box["owner"] != owner:
             problems.append("box owner %s, expected %s" % (box["owner"], owner))
+        # A box the splash owns is active, as when both were on one thread.
+        # (Under Wine a box of its own never shows active.)
+        if owner == "splash" and box["caption"] != "active":
+            problems.append("box caption %s, expected active" % box["caption"])
         # A box the splash owns keeps it; any other box is never left behind it.
         if box["splash"] != ("1" if owner == "splash" else "0"):
             problems.append("splash window %s while the box showed" % ("left" if box["splash"] == "1" else "gone"))
