@@ -90,11 +90,11 @@ bool invokeMain(JavaLauncher& launcher) {
     env->ReleaseStringUTFChars(className, utfName);
     jmethodID mainMethod = env->GetStaticMethodID(mainClass, "main", "([Ljava/lang/String;)V");
     if (!mainMethod) {
-        if (env->ExceptionOccurred()) {
-            env->ExceptionDescribe();
-        } else {
-            notifyError(owner, "No main method found in specified class.\n");
-        }
+        // A VM leaves NoSuchMethodError pending here. Its description alone
+        // would leave the windowed program, which has no error output to
+        // show it on, without a word to the user.
+        if (env->ExceptionOccurred()) env->ExceptionDescribe();
+        notifyError(owner, "No main method found in specified class.\n");
         return false;
     }
     jobjectArray arguments = newStringArray(launcher, launcher.programArguments);

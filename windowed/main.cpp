@@ -11,7 +11,19 @@
 
 void showError(WindowHandle owner, const char* message) {
     // No title of our own, so that the system shows its default one.
-    MessageBoxA(owner, message, 0, MB_OK | MB_ICONERROR);
+    const UINT style = MB_OK | MB_ICONERROR;
+    // The owner, the splash window, belongs to the splash thread. Windows
+    // joins the input of the two threads while the box shows; Wine does not,
+    // and the box then shows inactive and does not take the keyboard. Join
+    // them for as long as the box shows.
+    DWORD ownerThread = owner ? GetWindowThreadProcessId(owner, 0) : 0;
+    bool joined = ownerThread && AttachThreadInput(GetCurrentThreadId(), ownerThread, TRUE);
+    int answer = MessageBoxA(owner, message, 0, style);
+    if (joined) AttachThreadInput(GetCurrentThreadId(), ownerThread, FALSE);
+    // The splash window gives way by itself once the Java program shows a
+    // window, so the owner may be gone; the box then stands on its own.
+    // (Windows answers a dead owner with 0, Wine with -1.)
+    if (answer <= 0 && owner) MessageBoxA(0, message, 0, style);
 }
 
 bool isCommandLineSpace(unsigned char byte) {

@@ -60,7 +60,9 @@ public:
     ApplicationModule application;
     // The splash screen whose window CreateWindowExA is creating right now:
     // its window procedure adopts it on the window's first message, since the
-    // window is created without a creation parameter.
+    // window is created without a creation parameter. The splash thread sets
+    // it, and registers its window class above, while the main thread waits
+    // for the window: the two threads never use them at the same time.
     SplashScreen* windowBeingCreated;
 };
 

@@ -15,6 +15,12 @@ namespace {
 
 const char splashClassName[] = "SplashScreenWindow";
 
+// How often the splash thread looks for a window of the Java program. Windows
+// announces shown windows to a WinEvent hook, but Wine does not, so the splash
+// thread looks for itself; a twentieth of a second is too short to notice.
+const UINT lookInterval = 50;
+const UINT_PTR lookTimer = 1;
+
 // BeginPaint and EndPaint around one WM_PAINT.
 class PaintScope {
 public:
@@ -61,7 +67,43 @@ bool bitmapSize(HBITMAP bitmap, int& width, int& height) {
     return true;
 }
 
+// Waits until one of the handles is signalled, letting through the messages
+// that other threads send to this one meanwhile: a thread that waits in
+// SendMessage for this one would otherwise wait for ever.
+void waitLettingSentMessagesThrough(const HANDLE* handles, DWORD count) {
+    while (MsgWaitForMultipleObjects(count, handles, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + count) {
+        MSG message;
+        PeekMessageA(&message, 0, 0, 0, PM_NOREMOVE);
+    }
+}
+
+struct WindowSearch {
+    HWND splash;
+    DWORD process;
+    bool found;
+};
+
+// A visible top-level window of this process that is neither the splash
+// window nor owned by it, as the launcher's own error boxes are: the Java
+// program has shown a window (or a dialog) of its own.
+BOOL CALLBACK findProgramWindow(HWND window, LPARAM parameter) {
+    WindowSearch& search = *reinterpret_cast<WindowSearch*>(parameter);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != search.process || window == search.splash || !IsWindowVisible(window) ||
+        GetWindow(window, GW_OWNER) == search.splash) {
+        return TRUE;
+    }
+    search.found = true;
+    return FALSE;
+}
+
 }  // namespace
+
+void KernelHandle::reset(HANDLE handle) {
+    if (handle_ && handle_ != handle) CloseHandle(handle_);
+    handle_ = handle;
+}
 
 void BitmapHandle::reset(HBITMAP bitmap) {
     if (handle_ && handle_ != bitmap) DeleteObject(handle_);
@@ -121,6 +163,13 @@ LRESULT CALLBACK SplashScreen::windowProcedure(HWND window, UINT message, WPARAM
             return self->onPaint();
         case WM_ERASEBKGND:
             return self->onEraseBackground();
+        case WM_TIMER:
+            self->onTimer();
+            return 0;
+        case WM_DESTROY:
+            // Whoever destroyed the window, its thread has nothing left to do.
+            PostQuitMessage(0);
+            break;
         case WM_NCDESTROY:
             self->window_ = 0;
             SetWindowLongPtrA(window, GWLP_USERDATA, 0);
@@ -143,6 +192,58 @@ LRESULT SplashScreen::onPaint() {
 // The bitmap covers the whole window: erasing first would only flicker.
 LRESULT SplashScreen::onEraseBackground() { return 1; }
 
+// The splash screen gives way as soon as the Java program shows a window: it
+// is topmost, and would otherwise cover the program, or hide a dialog that
+// main shows before it returns.
+void SplashScreen::onTimer() {
+    WindowSearch search = {window_, GetCurrentProcessId(), false};
+    EnumWindows(findProgramWindow, reinterpret_cast<LPARAM>(&search));
+    if (search.found) DestroyWindow(window_);
+}
+
+DWORD WINAPI SplashScreen::threadMain(void* parameter) {
+    SplashScreen* self = static_cast<SplashScreen*>(parameter);
+    HWND window = self->create(self->bitmapFile_, self->shadow_);
+    if (window) {
+        ShowWindow(window, SW_SHOWNORMAL);
+        UpdateWindow(window);
+        // Without the timer the splash screen still goes when main returns.
+        SetTimer(window, lookTimer, lookInterval, 0);
+    }
+    self->shownWindow_ = window;
+    SetEvent(self->ready_.get());
+    MSG message;
+    while (window && GetMessageA(&message, 0, 0, 0) > 0) DispatchMessageA(&message);
+    // The window belongs to this thread: only this thread can destroy it.
+    if (self->window_) DestroyWindow(self->window_);
+    return 0;
+}
+
+HWND SplashScreen::start(const char* bitmapFile, bool shadow) {
+    bitmapFile_ = bitmapFile;
+    shadow_ = shadow;
+    ready_.reset(CreateEventA(0, TRUE, FALSE, 0));
+    if (!ready_.get()) return 0;
+    thread_.reset(CreateThread(0, 0, threadMain, this, 0, &threadId_));
+    if (!thread_.get()) return 0;
+    // The window must exist before the launch goes on, so that every error
+    // box from now on is owned by it. A thread that ended without a word
+    // made no window.
+    HANDLE events[] = {ready_.get(), thread_.get()};
+    waitLettingSentMessagesThrough(events, 2);
+    return shownWindow_;
+}
+
+void SplashScreen::stop() {
+    if (!thread_.get()) return;
+    // A thread that has already ended (its window gave way, or was never
+    // made) has no queue any more; the post then fails and the wait returns.
+    PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
+    HANDLE thread = thread_.get();
+    waitLettingSentMessagesThrough(&thread, 1);
+    thread_.reset(0);
+}
+
 bool showSplashScreen(JavaLauncher& launcher) {
     SettingsFile settings;
     if (!openSettings(launcher, settings)) return false;
@@ -160,11 +261,7 @@ bool showSplashScreen(JavaLauncher& launcher) {
     if (!storage) return true;
     SplashScreen* splash = new (storage) SplashScreen;
     launcher.splashScreen = splash;
-    launcher.splashWindow = splash->create(bitmapFile.text(), lstrcmpA(shadow.text(), "true") == 0);
-    if (launcher.splashWindow) {
-        ShowWindow(launcher.splashWindow, SW_SHOWNORMAL);
-        UpdateWindow(launcher.splashWindow);
-    }
+    launcher.splashWindow = splash->start(bitmapFile.text(), lstrcmpA(shadow.text(), "true") == 0);
     return true;
 }
 
@@ -177,7 +274,7 @@ bool showSplashUnlessSwitchedOff(JavaLauncher& launcher) {
 void destroySplashScreen(JavaLauncher& launcher) {
     SplashScreen* splash = launcher.splashScreen;
     if (!splash) return;
-    if (splash->window()) DestroyWindow(splash->window());
+    // Ends the splash thread, which destroys the window.
     splash->~SplashScreen();
     free(splash);
     launcher.splashScreen = 0;

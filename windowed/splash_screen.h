@@ -1,5 +1,10 @@
 // The splash screen: a borderless, topmost window that shows one bitmap,
 // centred on the screen, while the Java runtime is found and started.
+//
+// The window lives on a thread of its own, which services it with a message
+// loop: the launcher's main thread becomes the Java program's main thread and
+// may not pump messages for a long time, and a window left unserviced stops
+// repainting and is marked as not responding.
 #pragma once
 
 #include <windows.h>
@@ -22,28 +27,62 @@ private:
     HBITMAP handle_;
 };
 
+// Owns a kernel handle (a thread or an event); closes it with CloseHandle.
+class KernelHandle {
+public:
+    KernelHandle() : handle_(0) {}
+    ~KernelHandle() { reset(0); }
+    KernelHandle(const KernelHandle&) = delete;
+    KernelHandle& operator=(const KernelHandle&) = delete;
+
+    HANDLE get() const { return handle_; }
+    void reset(HANDLE handle);
+
+private:
+    HANDLE handle_;
+};
+
 class SplashScreen {
 public:
-    SplashScreen() : window_(0) {}
+    SplashScreen() : window_(0), shownWindow_(0), bitmapFile_(0), shadow_(false), threadId_(0) {}
+    // Ends the splash thread, which takes its window with it.
+    ~SplashScreen() { stop(); }
     SplashScreen(const SplashScreen&) = delete;
     SplashScreen& operator=(const SplashScreen&) = delete;
 
+    // Starts the splash thread and waits until it shows the window or has
+    // given up. Returns the shown window, or null when there is none: the
+    // bitmap cannot be loaded, the window cannot be made, or the thread
+    // cannot start.
+    HWND start(const char* bitmapFile, bool shadow);
+    // Asks the splash thread to end and waits for it. Safe when it never
+    // started, and safe twice.
+    void stop();
+
+private:
+    static DWORD WINAPI threadMain(void* self);
+    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // Loads the bitmap file and creates the (hidden) window at its size,
     // centred on the screen. Null when no window was created, which is also
     // the case when the bitmap cannot be loaded: without a bitmap there is
     // no size to give the window, and nothing to show in it.
     HWND create(const char* bitmapFile, bool shadow);
-    HWND window() const { return window_; }
-
-private:
-    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT onPaint();
     LRESULT onEraseBackground();
+    void onTimer();
 
-    // Null until the window exists, and again after its final message.
+    // The splash thread's own: null until the window exists, and again
+    // after its final message.
     HWND window_;
-    // Owned: deleted with the object, which destroySplashScreen deletes only
-    // after the window.
+    // Handed from the splash thread to start() before the ready event.
+    HWND shownWindow_;
+    // Valid while start() runs; the splash thread reads them.
+    const char* bitmapFile_;
+    bool shadow_;
+    KernelHandle thread_;
+    DWORD threadId_;
+    KernelHandle ready_;
+    // Deleted with the object, which is only after its thread has ended.
     BitmapHandle bitmap_;
 };
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""run_contract.py LAUNCHER CLASSES [CASE...]
+"""run_contract.py [--java-home DIR] LAUNCHER CLASSES [CASE...]
 
 Runs contract_launcher against the real Java VM, one child process per case
 (a process can create only one VM), and checks exit status and output bytes.
-Without CASE every case runs. Exit status 77 (skipped) when no Java VM
-library or no compiled classes are at hand.
+Without CASE every case runs. The VM is the one of the Java home DIR when
+given, else that of JAVA_HOME, else an installed OpenJDK 17. Exit status 77
+(skipped) when that Java VM library or the compiled classes are not at hand.
 """
 import glob
 import os
@@ -19,12 +20,12 @@ def skip(reason):
     sys.exit(SKIP)
 
 
-def find_libjvm():
-    java_home = os.environ.get("JAVA_HOME")
+def find_libjvm(java_home=None):
+    java_home = java_home or os.environ.get("JAVA_HOME")
     if java_home:
         path = os.path.join(java_home, "lib", "server", "libjvm.so")
         if not os.path.isfile(path):
-            skip("JAVA_HOME is set to %s, which holds no lib/server/libjvm.so" % java_home)
+            skip("the Java home %s holds no lib/server/libjvm.so" % java_home)
         return path
     candidates = ["/usr/lib/jvm/java-17-openjdk-amd64/lib/server/libjvm.so"]
     found = sorted(glob.glob("/usr/lib/jvm/*/lib/server/libjvm.so"))
@@ -44,13 +45,15 @@ class Launcher:
         for name in ("JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS", "JDK_JAVA_OPTIONS"):
             self.env.pop(name, None)
 
-    def run(self, main_class, options=(), arguments=(), class_path=None):
+    def run(self, main_class, options=(), arguments=(), class_path=None, merged=False):
+        """(exit status, stdout, stderr); merged: stderr in the stdout pipe, in the order written."""
         command = [self.program, self.libjvm, class_path or self.classes, main_class]
         for option in options:
             command += ["--opt", option]
         command.append("--")
         command += [a.encode("utf-8") for a in arguments]
-        done = subprocess.run(command, env=self.env, capture_output=True, timeout=60)
+        done = subprocess.run(command, env=self.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT if merged else subprocess.PIPE, timeout=60)
         return done.returncode, done.stdout, done.stderr
 
 
@@ -130,13 +133,15 @@ def case_missing_class(launcher, failures):
 
 
 def case_no_main(launcher, failures):
-    # The VM leaves NoSuchMethodError pending, so its description is the only
-    # report; the class's main() of the wrong signature is never called.
-    status, out, err = launcher.run("contract.NoMain")
+    # The VM leaves NoSuchMethodError pending: Java describes it, then the
+    # launcher reports. The class's main() of the wrong signature is never called.
+    status, out, _ = launcher.run("contract.NoMain", merged=True)
+    report = b"Error: No main method found in specified class.\n \n"
     expect(failures, "exit status", status, 255)
-    expect(failures, "stdout", out, b"")
-    expect_in(failures, "stderr", err, b"java.lang.NoSuchMethodError: ")
-    expect_in(failures, "stderr", err, b"main([Ljava/lang/String;)V")
+    expect(failures, "the report, last", out[-len(report):], report)
+    described = out[:-len(report)]
+    expect_in(failures, "the description, first", described, b"java.lang.NoSuchMethodError: ")
+    expect_in(failures, "the description, first", described, b"main([Ljava/lang/String;)V")
 
 
 def case_uncaught_exception(launcher, failures):
@@ -169,6 +174,10 @@ CASES = {name[len("case_"):]: f for name, f in sorted(globals().items()) if name
 
 
 def main(argv):
+    java_home = None
+    if len(argv) > 2 and argv[1] == "--java-home":
+        java_home = argv[2]
+        argv = argv[:1] + argv[3:]
     if len(argv) < 3:
         print(__doc__.strip())
         return 2
@@ -179,7 +188,7 @@ def main(argv):
         return 2
     if not os.path.isfile(os.path.join(classes, "compiled.stamp")):
         skip("the contract classes were not compiled (javac was not found when the build was configured)")
-    launcher = Launcher(os.path.abspath(program), find_libjvm(), os.path.abspath(classes))
+    launcher = Launcher(os.path.abspath(program), find_libjvm(java_home), os.path.abspath(classes))
     print("Java VM library: " + launcher.libjvm)
     failed = 0
     for name in names:

@@ -32,6 +32,10 @@ def error(message):
     return (b"Error: " + message + b" \n").replace(b"\n", b"\r\n")
 
 
+# What the double writes on standard error for ExceptionDescribe.
+DESCRIBED = b"double: exception described\n"
+
+
 def jre_missing(requirement):
     return error(b"Java Runtime Environment (JRE) not found. Please download and install JRE ("
                  + requirement + b") from: \n" + DOWNLOAD)
@@ -95,7 +99,8 @@ def jdk(version, home):
 
 class Case:
     def __init__(self, name, out=b"", code=0, settings=None, files=None, registry=None, args=b"",
-                 program="App.exe", log=None, log_dir=None, control=None, keys=None, env=None, cwd=""):
+                 program="App.exe", log=None, log_dir=None, control=None, keys=None, env=None, cwd="",
+                 merged=False):
         self.name = name
         self.out = out
         self.code = code
@@ -110,6 +115,7 @@ class Case:
         self.keys = keys or []            # (root, key below Software, value name, data) in the view the build reads
         self.env = env or {}              # environment variables for the launcher ({dir} is the case folder)
         self.cwd = cwd                    # current folder of the launcher, relative to the case folder
+        self.merged = merged              # out holds standard error too, in the order written
 
 
 def private_launch(name, **kw):
@@ -234,7 +240,8 @@ CASES = [
     private_launch("the main class is missing", control="no-class", code=FAILED,
                    out=error(b"Could not find the main class com/example/App.\n"),
                    log=launched("jre/bin/client")[:4] + ["describe", "destroy"]),
-    private_launch("no main method, exception pending", control="no-main", code=FAILED,
+    private_launch("no main method, exception pending: described, then reported", control="no-main", code=FAILED,
+                   merged=True, out=DESCRIBED + error(b"No main method found in specified class.\n"),
                    log=launched("jre/bin/client")[:5] + ["describe", "destroy"]),
     private_launch("no main method, nothing pending", control="no-main-quiet", code=FAILED,
                    out=error(b"No main method found in specified class.\n"),
@@ -528,7 +535,7 @@ def check(case, arch):
         cwd = os.path.join(folder, case.cwd)
         os.makedirs(cwd, exist_ok=True)
         env = {name: value.replace("{dir}", wfolder) for name, value in case.env.items()}
-        out, err, code = winrun.run(command, cwd, env=env)
+        out, err, code = winrun.run(command, cwd, env=env, merged=case.merged)
         problems = []
         expected_out = case.out.replace(b"{dir}", wfolder.encode("latin-1"))
         if out != expected_out:

@@ -39,13 +39,15 @@ def environment(extra=None):
     return env
 
 
-def run(command_line, cwd, timeout=120, stdin=None, env=None):
+def run(command_line, cwd, timeout=120, stdin=None, env=None, merged=False):
     """Starts a raw Windows command line (bytes) in cwd, exactly as given,
-    with environment(env).
+    with environment(env). With merged, standard error goes into standard output.
 
     Returns (stdout bytes, stderr bytes, full 32-bit exit code). The launch
     helper is a 64-bit program, so it runs natively on wine64 and starts 32-bit
-    and 64-bit programs alike.
+    and 64-bit programs alike. merged: standard error goes into the same pipe
+    as standard output, so that the order of the two shows (stderr is then
+    empty).
     """
     if isinstance(command_line, str):
         command_line = command_line.encode("latin-1")
@@ -54,7 +56,8 @@ def run(command_line, cwd, timeout=120, stdin=None, env=None):
         code_file = os.path.join(scratch, "code.txt")
         completed = subprocess.run(
             [WINE64, launcher, windows_path(code_file), command_line.hex()],
-            cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment(env),
+            cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT if merged else subprocess.PIPE,
+            env=environment(env),
             stdin=subprocess.DEVNULL if stdin is None else stdin, timeout=timeout)
         if not os.path.exists(code_file):
             raise RuntimeError("launch helper failed (%d): %s" % (

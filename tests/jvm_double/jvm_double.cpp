@@ -2,7 +2,8 @@
 // The launcher loads it, creates the "VM" and calls main through JNI exactly
 // as it would with a real runtime; the double writes what it was asked into
 // jvm.log beside itself, and jvm.control beside itself makes chosen steps
-// fail. Every JNI function the launcher has no business calling ends the
+// fail, or makes main (or the VM's start) behave as a windowed application's
+// would: wait, show a window, show a message box. Every JNI function the launcher has no business calling ends the
 // process with 99 after logging the slot, so a stray call never goes unseen.
 //
 // Built in variants by defines: TANDEM_DOUBLE_NO_CREATE and
@@ -197,11 +198,20 @@ struct Switches {
     // A library, below the runtime's bin folder, that main loads by its full
     // path the way the VM loads its own libraries late.
     char lateLibrary[64];
+    // What a real application does in main (or the VM while it starts): each
+    // logs the splash window's state as this process sees it.
+    bool mainBox;
+    bool mainWaits;
+    DWORD mainWaitTime;
+    bool mainWindow;
+    DWORD mainWindowTime;
+    bool createWindow;
+    DWORD createWindowTime;
 };
 
 Switches switches;
 
-bool parseExitCode(const char* text, DWORD& out) {
+bool parseNumber(const char* text, DWORD& out) {
     if (!*text) return false;
     unsigned long long value = 0;
     for (; *text; ++text) {
@@ -223,6 +233,7 @@ bool applySwitch(const char* word) {
         {"no-class", &Switches::noClass},           {"no-main", &Switches::noMain},
         {"no-main-quiet", &Switches::noMainQuiet},  {"array-fails", &Switches::arrayFails},
         {"main-throws", &Switches::mainThrows},     {"detach-fails", &Switches::detachFails},
+        {"main-box", &Switches::mainBox},
     };
     for (size_t i = 0; i < sizeof flags / sizeof flags[0]; ++i) {
         if (strcmp(word, flags[i].name) == 0) {
@@ -235,10 +246,24 @@ bool applySwitch(const char* word) {
         strcpy(switches.lateLibrary, word + sizeof late - 1);
         return true;
     }
-    static const char exits[] = "main-exits=";
-    if (strncmp(word, exits, sizeof exits - 1) == 0 && parseExitCode(word + sizeof exits - 1, switches.mainExitCode)) {
-        switches.mainExits = true;
-        return true;
+    // Switches with a number: an exit code, or a time in milliseconds.
+    static const struct {
+        const char* prefix;
+        bool Switches::*flag;
+        DWORD Switches::*number;
+    } numbered[] = {
+        {"main-exits=", &Switches::mainExits, &Switches::mainExitCode},
+        {"main-wait=", &Switches::mainWaits, &Switches::mainWaitTime},
+        {"main-window=", &Switches::mainWindow, &Switches::mainWindowTime},
+        {"create-window=", &Switches::createWindow, &Switches::createWindowTime},
+    };
+    for (size_t i = 0; i < sizeof numbered / sizeof numbered[0]; ++i) {
+        size_t length = strlen(numbered[i].prefix);
+        if (strncmp(word, numbered[i].prefix, length) == 0 &&
+            parseNumber(word + length, switches.*numbered[i].number)) {
+            switches.*numbered[i].flag = true;
+            return true;
+        }
     }
     return false;
 }
@@ -274,6 +299,60 @@ __attribute__((unused)) void readSwitches() {
         }
         line = next;
     }
+}
+
+// ---------------------------------------------------------------- an application's windows
+
+// The launcher's splash window as this process sees it: visible, hidden or
+// none.
+const char* splashState() {
+    HWND window = 0;
+    while ((window = FindWindowExA(0, window, "SplashScreenWindow", 0)) != 0) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == GetCurrentProcessId()) return IsWindowVisible(window) ? "visible" : "hidden";
+    }
+    return "none";
+}
+
+void logSplash(const char* moment) {
+    Line line;
+    log(line.add(moment).add(" splash=").add(splashState()));
+}
+
+// An application's main window: shown, and its messages pumped for the given
+// time. "window splash=none" is logged the moment the splash window is gone;
+// when it never goes, its state at the end is logged instead.
+void showWindowFor(DWORD milliseconds) {
+    WNDCLASSA windowClass;
+    memset(&windowClass, 0, sizeof windowClass);
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(0);
+    windowClass.hCursor = LoadCursorA(0, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = "DoubleApplicationWindow";
+    RegisterClassA(&windowClass);
+    const int width = 480, height = 320;
+    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "Application", WS_OVERLAPPEDWINDOW,
+                                  (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                                  (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, 0, 0,
+                                  windowClass.hInstance, 0);
+    if (!window) unexpectedCall("CreateWindowExA");
+    ShowWindow(window, SW_SHOWNORMAL);
+    UpdateWindow(window);
+    DWORD started = GetTickCount();
+    bool told = false;
+    while (GetTickCount() - started < milliseconds) {
+        MsgWaitForMultipleObjects(0, 0, FALSE, 10, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        if (!told && strcmp(splashState(), "none") == 0) {
+            logSplash("window");
+            told = true;
+        }
+    }
+    if (!told) logSplash("window");
+    DestroyWindow(window);
 }
 
 // ---------------------------------------------------------------- objects and references
@@ -670,6 +749,17 @@ void callMain(size_t slot, jclass type, jmethodID id, va_list arguments) {
         log(line);
     }
     if (switches.lateLibrary[0]) loadLate();
+    if (switches.mainWaits || switches.mainWindow || switches.mainBox) logSplash("main");
+    if (switches.mainWaits) {
+        // A main that waits without a window, and without pumping messages.
+        Sleep(switches.mainWaitTime);
+        logSplash("wait");
+    }
+    if (switches.mainWindow) showWindowFor(switches.mainWindowTime);
+    if (switches.mainBox) {
+        Line line;
+        log(line.add("box ").add(static_cast<long long>(MessageBoxA(0, "A box from main.", "App", MB_OK | MB_ICONINFORMATION))));
+    }
     if (switches.mainExits) ExitProcess(switches.mainExitCode);
     if (switches.mainThrows) raise("java/lang/RuntimeException");
 }
@@ -806,6 +896,10 @@ extern "C" jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, void* args) {
         *env = bogus;
         return JNI_ERR;
     }
+
+    // A VM that shows a window while it starts, as one given a splash
+    // option of its own does.
+    if (switches.createWindow) showWindowFor(switches.createWindowTime);
 
     buildTables();
     state.stringClass = newObject(ClassKind, stringClassName, sizeof stringClassName - 1);

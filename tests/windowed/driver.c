@@ -1,21 +1,33 @@
-/* windowed_driver.exe run TIMEOUT_MS HEXCOMMANDLINE [HOLD_MS [SCREEN.bmp]]
+/* windowed_driver.exe run TIMEOUT_MS HEXCOMMANDLINE [HOLD_MS [SCREEN.bmp|- [LOG]]]
  * windowed_driver.exe metrics
+ * windowed_driver.exe screen SCREEN.bmp
  *
  * run: starts the command line (hexadecimal bytes, passed to CreateProcessA
  * exactly) in the current folder and watches the top-level windows of that
- * process until it ends. Each error box ("#32770") is read, then its OK button
- * is pressed HOLD_MS later; with SCREEN.bmp, the screen is saved there as a
- * 24-bit bitmap before the first box is closed. The splash window
+ * process until it ends. Each error box ("#32770") is read, then watched for
+ * whether the splash window stays (a box the splash owns, for half a second)
+ * or goes (any other box, up to five seconds), then its OK button is pressed
+ * HOLD_MS later; with SCREEN.bmp, the screen is saved there as a 24-bit bitmap
+ * before the first box is closed. LOG names a file (the VM double's log) whose
+ * last line is read when a box is first seen. The splash window
  * ("SplashScreenWindow") is read at every look and printed whenever what was
  * read changed, so the last splash line before a box line is its state while
- * the box shows. A 64-bit driver sees the windows of 32-bit and 64-bit
- * programs alike.
+ * the box shows. While a splash window exists it is probed five times a
+ * second, from this other process: does it answer a message within half a
+ * second, and does it repaint within half a second after being invalidated.
+ * Other visible top-level windows of the process are printed once when seen.
+ * A 64-bit driver sees the windows of 32-bit and 64-bit programs alike.
  * metrics: the full-screen area that a program centres its splash on.
+ * screen: saves the screen.
  *
- * Output, one fact a line, "key value", numbers in decimal:
+ * Output, one fact a line, "key value", numbers in decimal, flushed at once:
  *   splash class=.. style=.. exstyle=.. classstyle=.. rect=l,t,r,b owner=.. visible=.. title=<hex>
- *   box n=.. splash=0|1 owner=none|splash|other title=<hex> text=<hex>
- *       icon=error|warning|information|question|other|none buttons=<hex>[,<hex>..] rect=l,t,r,b
+ *   gone splash                  (the splash window seen before no longer exists)
+ *   window class=.. rect=l,t,r,b (another visible top-level window of the process)
+ *   box n=.. splash=0|1 owner=none|splash|other caption=active|inactive|other title=<hex> text=<hex>
+ *       icon=error|warning|information|question|other|none buttons=<hex>[,<hex>..] rect=l,t,r,b log=<hex>
+ *       (splash: whether a splash window was there after the watch)
+ *   probes n=.. answered=.. painted=..
  *   exit <full 32-bit exit code>      or     timeout
  *   fullscreen <cx> <cy>
  * Texts are hexadecimal bytes ("-" when empty), so that line feeds and blanks
@@ -32,15 +44,60 @@ struct Found {
     HWND box;
 };
 
+/* Other windows of the program, each printed once. */
+static HWND knownWindows[64];
+static int knownCount;
+
+static void noteWindow(HWND window, const char* name) {
+    for (int i = 0; i < knownCount; ++i) {
+        if (knownWindows[i] == window) return;
+    }
+    if (knownCount == sizeof knownWindows / sizeof knownWindows[0]) return;
+    knownWindows[knownCount++] = window;
+    RECT rect;
+    GetWindowRect(window, &rect);
+    printf("window class=%s rect=%ld,%ld,%ld,%ld\n", name, rect.left, rect.top, rect.right, rect.bottom);
+}
+
 static BOOL CALLBACK findWindows(HWND window, LPARAM data) {
     struct Found* found = (struct Found*)data;
     DWORD process = 0;
     char name[64];
     GetWindowThreadProcessId(window, &process);
     if (process != targetProcess || !GetClassNameA(window, name, sizeof name)) return TRUE;
-    if (strcmp(name, "SplashScreenWindow") == 0 && !found->splash) found->splash = window;
-    if (strcmp(name, "#32770") == 0 && !found->box && IsWindowVisible(window)) found->box = window;
+    if (strcmp(name, "SplashScreenWindow") == 0) {
+        if (!found->splash) found->splash = window;
+    } else if (strcmp(name, "#32770") == 0) {
+        if (!found->box && IsWindowVisible(window)) found->box = window;
+    } else if (IsWindowVisible(window)) {
+        noteWindow(window, name);
+    }
     return TRUE;
+}
+
+static HWND findSplash(void) {
+    struct Found found = {0, 0};
+    EnumWindows(findWindows, (LPARAM)&found);
+    return found.splash;
+}
+
+/* Does the splash window answer, and repaint, from another process? A probe
+ * of a window that was destroyed meanwhile does not count. */
+static int probes, answered, painted;
+
+static void probe(HWND splash) {
+    DWORD_PTR result;
+    BOOL answer = SendMessageTimeoutA(splash, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 500, &result) != 0;
+    BOOL paint = FALSE;
+    if (answer) {
+        InvalidateRect(splash, 0, FALSE);
+        DWORD started = GetTickCount();
+        while (!(paint = !GetUpdateRect(splash, 0, FALSE)) && GetTickCount() - started < 500) Sleep(10);
+    }
+    if (!IsWindow(splash)) return;
+    ++probes;
+    answered += answer;
+    painted += paint;
 }
 
 static void printHex(const char* text) {
@@ -188,8 +245,38 @@ static BOOL saveScreen(const char* path) {
     return saved;
 }
 
-static void readAndCloseBox(HWND box, int number, HWND splash, DWORD hold, const char* screenFile) {
+/* The last line of a file, or "" when there is none. */
+static const char* lastLine(const char* path) {
+    static char text[65536];
+    size_t length = 0;
+    FILE* file = path ? fopen(path, "rb") : 0;
+    if (file) {
+        length = fread(text, 1, sizeof text - 1, file);
+        fclose(file);
+    }
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) --length;
+    text[length] = 0;
+    size_t start = length;
+    while (start > 0 && text[start - 1] != '\n') --start;
+    return text + start;
+}
+
+/* Whether the box's caption shows it active: its colour in the middle of the
+ * caption bar, right of the short title. */
+static const char* captionState(HWND box) {
+    RECT rect;
+    GetWindowRect(box, &rect);
+    HDC screen = GetDC(0);
+    COLORREF seen = GetPixel(screen, (rect.left + rect.right) / 2,
+                             rect.top + GetSystemMetrics(SM_CYFIXEDFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2);
+    ReleaseDC(0, screen);
+    if (seen == GetSysColor(COLOR_ACTIVECAPTION)) return "active";
+    return seen == GetSysColor(COLOR_INACTIVECAPTION) ? "inactive" : "other";
+}
+
+static void readAndCloseBox(HWND box, int number, HWND splash, DWORD hold, const char* screenFile, const char* log) {
     char title[256] = "", text[4096] = "";
+    const char* logged = lastLine(log);
     struct Controls controls;
     GetWindowTextA(box, title, sizeof title);
     GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
@@ -202,16 +289,26 @@ static void readAndCloseBox(HWND box, int number, HWND splash, DWORD hold, const
         Sleep(50);
     }
     HWND owner = GetWindow(box, GW_OWNER);
-    printf("box n=%d splash=%d owner=%s title=", number, splash ? 1 : 0,
-           !owner ? "none" : owner == splash ? "splash" : "other");
+    printf("box n=%d", number);
+    /* The launcher's own box must leave the splash in place (half a second is
+     * ten looks of its thread); any other box must see it go. */
+    DWORD watched = GetTickCount(), watch = owner && owner == splash ? 500 : 5000;
+    HWND left = splash;
+    while (left && GetTickCount() - watched < watch) {
+        Sleep(20);
+        left = findSplash();
+    }
+    printf(" splash=%d owner=%s caption=%s title=", left ? 1 : 0,
+           !owner ? "none" : owner == splash ? "splash" : "other", captionState(box));
     printHex(title);
     printf(" text=");
     printHex(text);
     RECT rect;
     GetWindowRect(box, &rect);
-    printf(" icon=%s buttons=%s rect=%ld,%ld,%ld,%ld\n", controls.icon, controls.buttons[0] ? controls.buttons : "-",
+    printf(" icon=%s buttons=%s rect=%ld,%ld,%ld,%ld log=", controls.icon, controls.buttons[0] ? controls.buttons : "-",
            rect.left, rect.top, rect.right, rect.bottom);
-    fflush(stdout);
+    printHex(logged);
+    printf("\n");
     Sleep(hold);
     if (screenFile && number == 1) printf("screen %s\n", saveScreen(screenFile) ? "saved" : "failed");
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)controls.okButton);
@@ -224,7 +321,7 @@ static int hexValue(char c) {
     return -1;
 }
 
-static int run(DWORD timeout, const char* hex, DWORD hold, const char* screenFile) {
+static int run(DWORD timeout, const char* hex, DWORD hold, const char* screenFile, const char* log) {
     static char commandLine[32768];
     size_t length = strlen(hex) / 2;
     if (length >= sizeof commandLine) return 2;
@@ -246,6 +343,7 @@ static int run(DWORD timeout, const char* hex, DWORD hold, const char* screenFil
     DWORD started = GetTickCount();
     HWND lastBox = 0;
     int boxes = 0;
+    DWORD probed = 0;
     static char splashSeen[1024], splashNow[1024];
     for (;;) {
         struct Found found = {0, 0};
@@ -256,13 +354,21 @@ static int run(DWORD timeout, const char* hex, DWORD hold, const char* screenFil
                 strcpy(splashSeen, splashNow);
                 printf("%s\n", splashNow);
             }
+            if (GetTickCount() - probed >= 200) {
+                probe(found.splash);
+                probed = GetTickCount();
+            }
+        } else if (splashSeen[0]) {
+            printf("gone splash\n");
+            splashSeen[0] = 0;
         }
         if (found.box && found.box != lastBox) {
             lastBox = found.box;
-            readAndCloseBox(found.box, ++boxes, found.splash, hold, screenFile);
+            readAndCloseBox(found.box, ++boxes, found.splash, hold, screenFile, log);
         }
         if (WaitForSingleObject(process.hProcess, 10) == WAIT_OBJECT_0) break;
         if (GetTickCount() - started > timeout) {
+            printf("probes n=%d answered=%d painted=%d\n", probes, answered, painted);
             printf("timeout\n");
             TerminateProcess(process.hProcess, 1);
             return 0;
@@ -270,19 +376,25 @@ static int run(DWORD timeout, const char* hex, DWORD hold, const char* screenFil
     }
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
+    printf("probes n=%d answered=%d painted=%d\n", probes, answered, painted);
     printf("exit %lu\n", (unsigned long)code);
     return 0;
 }
 
 int main(int argc, char** argv) {
+    /* Whoever reads the lines may act on them while the program runs. */
+    setvbuf(stdout, 0, _IONBF, 0);
     if (argc == 2 && strcmp(argv[1], "metrics") == 0) {
         printf("fullscreen %d %d\n", GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN));
         return 0;
     }
-    if (argc >= 4 && argc <= 6 && strcmp(argv[1], "run") == 0) {
+    if (argc == 3 && strcmp(argv[1], "screen") == 0) return saveScreen(argv[2]) ? 0 : 1;
+    if (argc >= 4 && argc <= 7 && strcmp(argv[1], "run") == 0) {
+        const char* screenFile = argc >= 6 && strcmp(argv[5], "-") != 0 ? argv[5] : 0;
         return run((DWORD)strtoul(argv[2], 0, 10), argv[3], argc >= 5 ? (DWORD)strtoul(argv[4], 0, 10) : 0,
-                   argc == 6 ? argv[5] : 0);
+                   screenFile, argc == 7 ? argv[6] : 0);
     }
-    fprintf(stderr, "usage: windowed_driver run TIMEOUT_MS HEXCOMMANDLINE [HOLD_MS [SCREEN.bmp]] | metrics\n");
+    fprintf(stderr, "usage: windowed_driver run TIMEOUT_MS HEXCOMMANDLINE [HOLD_MS [SCREEN.bmp|- [LOG]]]"
+                    " | metrics | screen SCREEN.bmp\n");
     return 2;
 }

@@ -1,14 +1,22 @@
-"""Takes docs/tandemw.png: the splash screen of dist/x64/tandemw.exe with the
-error box it shows when no Java runtime is found, in front of it.
+"""Takes the pictures of the README from dist/x64/tandemw.exe:
+
+    screenshot.py [box] [gives-way]     (both when none is named)
+
+box: docs/tandemw.png, the splash screen with the error box it shows when no
+Java runtime is found, in front of it; cut to the splash window and the box,
+with a margin.
+gives-way: docs/tandemw-gives-way.png, two moments of one launch side by
+side: the splash screen while main waits, then the window that main shows (the
+VM double stands in for Java), with the splash screen gone.
 
 Run it through screenshot.sh, which provides the Wine prefix and the display.
-The picture is cut to the splash window and the box, with a margin.
 """
 import os
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -89,39 +97,117 @@ def png(rows, path):
                 + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+def crop(rows, rect, margin=24):
+    left, top = max(0, rect[0] - margin), max(0, rect[1] - margin)
+    right, bottom = min(len(rows[0]), rect[2] + margin), min(len(rows), rect[3] + margin)
+    return [row[left:right] for row in rows[top:bottom]]
+
+
+def union(*rects):
+    return [min(r[0] for r in rects), min(r[1] for r in rects), max(r[2] for r in rects), max(r[3] for r in rects)]
+
+
+def rect_of(line):
+    return [int(v) for v in windowed_test.fields(line)["rect"].split(",")]
+
+
+def side_by_side(left, right, gap=56):
+    """Two pictures of the same height with an arrow between them."""
+    height = len(left)
+    background, arrow = (250, 250, 250), (90, 90, 90)
+    middle = height // 2
+    between = []
+    for y in range(height):
+        row = [background] * gap
+        distance = abs(y - middle)
+        for x in range(12, gap - 12):
+            # A shaft, and a head that narrows toward the right.
+            if (distance <= 2 and x < gap - 24) or (x >= gap - 24 and distance <= (gap - 12 - x)):
+                row[x] = arrow
+        between.append(row)
+    return [left[y] + between[y] + right[y] for y in range(height)]
+
+
+def box_picture(driver, folder, scratch):
+    program = os.path.join(folder, "Viewer.exe")
+    subprocess.run(["cp", os.path.join(winrun.dist("x64"), "tandemw.exe"), program], check=True)
+    with open(os.path.join(folder, "Viewer.ini"), "w", newline="") as f:
+        f.write(windowed_test.ini(splash="splash.bmp", shadow="true").replace(
+            "[Java Runtime Environment]\r\n", "[Java Runtime Environment]\r\nMinimum Version=1.8\r\n"))
+    with open(os.path.join(folder, "splash.bmp"), "wb") as f:
+        f.write(bmp(picture()))
+    command = b'"' + winrun.windows_path(program).encode("latin-1") + b'"'
+    screen_file = os.path.join(scratch, "screen.bmp")
+    # The driver saves the screen as Windows draws it, a second after the
+    # box appeared, so that both windows are painted.
+    lines = subprocess.run([winrun.WINE64, driver, "run", "60000", command.hex(), "1000",
+                            winrun.windows_path(screen_file)], cwd=folder, stdout=subprocess.PIPE,
+                           text=True, check=True, timeout=120).stdout.splitlines()
+    splash = [rect_of(l) for l in lines if l.startswith("splash ") and " visible=1 " in l]
+    box = [rect_of(l) for l in lines if l.startswith("box ")]
+    if not splash or not box or "screen saved" not in [l.strip() for l in lines]:
+        sys.exit("screenshot: no splash window, no box or no screen:\n" + "\n".join(lines))
+    return crop(bmp_rows(screen_file), union(splash[-1], box[0]))
+
+
+def gives_way_picture(driver, folder, scratch):
+    program = os.path.join(folder, "Viewer.exe")
+    subprocess.run(["cp", os.path.join(winrun.dist("x64"), "tandemw.exe"), program], check=True)
+    with open(os.path.join(folder, "Viewer.ini"), "w", newline="") as f:
+        f.write(windowed_test.ini(splash="splash.bmp", shadow="true"))
+    with open(os.path.join(folder, "splash.bmp"), "wb") as f:
+        f.write(bmp(picture(400, 240)))
+    runtime = os.path.join(folder, "jre", "bin")
+    os.makedirs(os.path.join(runtime, "client"))
+    open(os.path.join(runtime, "java.dll"), "wb").close()
+    subprocess.run(["cp", os.path.join(winrun.testbin("x64"), "jvm.dll"), os.path.join(runtime, "client")], check=True)
+    # main waits with the splash screen up, then shows its window for a while.
+    with open(os.path.join(runtime, "client", "jvm.control"), "w") as f:
+        f.write("main-wait=4000\r\nmain-window=4000\r\n")
+    command = b'"' + winrun.windows_path(program).encode("latin-1") + b'"'
+    shots = [os.path.join(scratch, "splash.bmp"), os.path.join(scratch, "window.bmp")]
+
+    def shoot(index):
+        time.sleep(0.8)  # let the window paint
+        subprocess.run([winrun.WINE64, driver, "screen", winrun.windows_path(shots[index])], check=True, timeout=60)
+
+    run = subprocess.Popen([winrun.WINE64, driver, "run", "60000", command.hex()], cwd=folder,
+                           stdout=subprocess.PIPE, text=True)
+    lines, splash, window, taken = [], None, None, 0
+    for line in run.stdout:
+        line = line.rstrip("\r\n")
+        lines.append(line)
+        if line.startswith("splash ") and " visible=1 " in line and taken == 0:
+            splash = rect_of(line)
+            shoot(0)
+            taken = 1
+        elif line.startswith("window ") and window is None:
+            window = rect_of(line)
+        elif line == "gone splash" and taken == 1 and window:
+            shoot(1)
+            taken = 2
+    run.wait(timeout=60)
+    if taken != 2 or "exit 0" not in lines:
+        sys.exit("screenshot: the splash screen did not give way to a window:\n" + "\n".join(lines))
+    area = union(splash, window)
+    return side_by_side(crop(bmp_rows(shots[0]), area), crop(bmp_rows(shots[1]), area))
+
+
+PICTURES = {"box": ("tandemw.png", box_picture), "gives-way": ("tandemw-gives-way.png", gives_way_picture)}
+
+
 def main():
-    target = os.path.join(HERE, "..", "..", "docs", "tandemw.png")
+    names = sys.argv[1:] or sorted(PICTURES)
     driver = os.path.join(winrun.testbin("x64"), "windowed_driver.exe")
-    with tempfile.TemporaryDirectory() as folder, tempfile.TemporaryDirectory() as scratch:
+    with tempfile.TemporaryDirectory() as scratch:
         winrun.import_registry("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"
                                "\"Managed\"=\"N\"\n", scratch)
-        program = os.path.join(folder, "Viewer.exe")
-        subprocess.run(["cp", os.path.join(winrun.dist("x64"), "tandemw.exe"), program], check=True)
-        with open(os.path.join(folder, "Viewer.ini"), "w", newline="") as f:
-            f.write(windowed_test.ini(splash="splash.bmp", shadow="true").replace(
-                "[Java Runtime Environment]\r\n", "[Java Runtime Environment]\r\nMinimum Version=1.8\r\n"))
-        with open(os.path.join(folder, "splash.bmp"), "wb") as f:
-            f.write(bmp(picture()))
-        command = b'"' + winrun.windows_path(program).encode("latin-1") + b'"'
-        screen_file = os.path.join(scratch, "screen.bmp")
-        # The driver saves the screen as Windows draws it, a second after the
-        # box appeared, so that both windows are painted.
-        lines = subprocess.run([winrun.WINE64, driver, "run", "60000", command.hex(), "1000",
-                                winrun.windows_path(screen_file)], cwd=folder, stdout=subprocess.PIPE,
-                               text=True, check=True, timeout=120).stdout.splitlines()
-        splash = [windowed_test.fields(l)["rect"] for l in lines if l.startswith("splash ") and " visible=1 " in l]
-        box = [windowed_test.fields(l)["rect"] for l in lines if l.startswith("box ")]
-        if not splash or not box or "screen saved" not in [l.strip() for l in lines]:
-            sys.exit("screenshot: no splash window, no box or no screen:\n" + "\n".join(lines))
-        splash, box = ([int(v) for v in rect.split(",")] for rect in (splash[-1], box[0]))
-        rows = bmp_rows(screen_file)
-        margin = 24
-        left = max(0, min(splash[0], box[0]) - margin)
-        top = max(0, min(splash[1], box[1]) - margin)
-        right = min(len(rows[0]), max(splash[2], box[2]) + margin)
-        bottom = min(len(rows), max(splash[3], box[3]) + margin)
-        png([row[left:right] for row in rows[top:bottom]], target)
-    print("wrote", os.path.abspath(target))
+    for name in names:
+        file_name, make = PICTURES[name]
+        target = os.path.join(HERE, "..", "..", "docs", file_name)
+        with tempfile.TemporaryDirectory() as folder, tempfile.TemporaryDirectory() as scratch:
+            png(make(driver, folder, scratch), target)
+        print("wrote", os.path.abspath(target))
 
 
 if __name__ == "__main__":

@@ -4,9 +4,10 @@
 
 Each case lays out a scratch folder (the launcher renamed App.exe, its
 settings, splash bitmaps, a private runtime whose jvm.dll is the splash probe
-in front of the VM double), starts the launcher through the windowed driver, which reads every
-error box and the splash window and presses OK, and compares what it read,
-the full 32-bit exit code, and what the probe and the double recorded.
+in front of the VM double), starts the launcher through the windowed driver,
+which reads every box and the splash window, probes the splash window from
+outside and presses OK, and compares what it read, the full 32-bit exit code,
+and what the probe and the double recorded.
 Needs a display (run-arch.sh --x). Prints "N passed, N failed". The
 program's icon, version block and manifest are checked in tests/resources.
 """
@@ -63,23 +64,27 @@ def half(difference):
 
 class Case:
     def __init__(self, name, settings=None, files=None, args=b"", program="App.exe", cwd="",
-                 boxes=(), splash=None, code=FAILED, control=None, log=None, probe=None):
+                 boxes=(), splash=None, code=FAILED, control=None, log=None, probe=None, probes=0):
         self.name = name
         self.settings = settings    # text of the settings file beside the program
         self.files = files or {}    # path in the case folder: bytes, DOUBLE, PROBE, or (cx, cy) -> bytes
         self.args = args            # the raw command line after the program
         self.program = program      # relative path of the launcher copy
         self.cwd = cwd              # relative current folder of the process
-        self.boxes = boxes          # (message, owner) of each box in order; owner "splash" or "none"
+        self.boxes = boxes          # each box in order: APP_BOX, or the launcher's (message, owner[, log])
+                                    # with owner "splash" or "none", and the double's last log line
+                                    # when the box appeared
         self.splash = splash        # None: no splash window; PROBED: the probe's lines tell;
                                     # else (size (cx, cy) -> (w, h), class style)
         self.code = code
         self.control = control      # jvm.control for the double
         self.log = log              # the double's expected log
         self.probe = probe          # the probe's expected lines
+        self.probes = probes        # how often the driver must at least have probed the splash window
 
 
 NO_CLASS_PATH = b"Java Class Path was not specified in INI file."
+APP_BOX = object()  # the box that the double's main shows (main-box)
 SMALL = {"s.bmp": bitmap(40, 30)}
 
 
@@ -97,11 +102,12 @@ def with_runtime(files=None):
     return runtime
 
 
-def launched(args=()):
+def launched(args=(), main=()):
+    """The double's log of a whole launch; main: what main logged."""
     log = ["load {dir}\\jre\\bin\\client\\double\\jvm.dll", "create version=65538 options=1 ignoreUnrecognized=0",
            "option -Djava.class.path=app.jar", "findclass com/example/App",
            "getstaticmethod main ([Ljava/lang/String;)V", "main %d" % len(args)]
-    return log + ["arg %d %s" % (i, a) for i, a in enumerate(args)] + ["detach", "destroy"]
+    return log + ["arg %d %s" % (i, a) for i, a in enumerate(args)] + list(main) + ["detach", "destroy"]
 
 
 CASES = [
@@ -156,12 +162,36 @@ CASES = [
     Case("a launch: splash during creation, gone before the VM ends, exit 0", settings=ini(splash="s.bmp"),
          files=with_runtime(SMALL), args=b"a b", code=0, log=launched(("a", "b")), splash=PROBED,
          probe=["create splash=visible", "destroy splash=none"]),
+    Case("no main method, exception pending: described, then told in a box", settings=ini(splash="s.bmp"),
+         files=with_runtime(SMALL), control="no-main",
+         boxes=[(b"No main method found in specified class.\n", "splash", "describe")], splash=shown(PLAIN_CLASS),
+         log=launched()[:5] + ["describe", "destroy"]),
+
+    # Applications that do not return from main at once. The double logs the
+    # splash window's state as the launcher's own process sees it.
+    Case("main shows a window: the splash gives way while main runs", settings=ini(splash="s.bmp"),
+         files=with_runtime(SMALL), control="main-window=2000", code=0, splash=PROBED,
+         log=launched(main=["main splash=visible", "window splash=none"]),
+         probe=["create splash=visible", "destroy splash=none"]),
+    Case("main shows a box: the splash gives way, the box is never behind it", settings=ini(splash="s.bmp"),
+         files=with_runtime(SMALL), control="main-box", code=0, boxes=[APP_BOX], splash=PROBED,
+         log=launched(main=["main splash=visible", "box 1"]), probe=["create splash=visible", "destroy splash=none"]),
+    Case("main waits without a window: the splash stays, answers and repaints", settings=ini(splash="s.bmp"),
+         files=with_runtime(SMALL), control="main-wait=2000", code=0, splash=shown(PLAIN_CLASS), probes=4,
+         log=launched(main=["main splash=visible", "wait splash=visible"]),
+         probe=["create splash=visible", "destroy splash=none"]),
+    Case("a window while the VM starts: the splash gives way, a later box stands alone",
+         settings=ini(splash="s.bmp"), files=with_runtime(SMALL), control="create-window=2000\r\nno-class",
+         boxes=[(b"Could not find the main class com/example/App.\n", "none")], splash=PROBED,
+         log=launched()[:3] + ["window splash=none", "findclass com/example/App", "describe", "destroy"],
+         probe=["create splash=visible", "destroy splash=none"]),
 ]
 
 
 def driver(arch, *arguments, cwd=None, timeout=180):
     command = [winrun.WINE64, os.path.join(winrun.testbin("x64"), "windowed_driver.exe")] + list(arguments)
-    done = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+    done = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          env=winrun.environment(), timeout=timeout)
     if done.returncode != 0:
         raise RuntimeError("driver failed (%d): %s" % (done.returncode, done.stderr.decode("latin-1", "replace")))
     return done.stdout.decode("latin-1").replace("\r", "").splitlines()
@@ -215,21 +245,46 @@ def check(case, arch, folder, screen, lines):
 
     if len(box_lines) != len(case.boxes):
         problems.append("%d boxes, expected %d" % (len(box_lines), len(case.boxes)))
-    for (_, box), (message, owner) in zip(box_lines, case.boxes):
+    for (_, box), expected in zip(box_lines, case.boxes):
+        if expected is APP_BOX:
+            message, owner, logged, title, icon = b"A box from main.", "none", None, b"App", "information"
+        else:
+            message, owner, logged = (tuple(expected) + (None,))[:3]
+            title, icon = b"Error", "error"
         shown_text = text(box["text"])
         if shown_text != message.replace(b"{dir}", place):
             problems.append("box text %r" % shown_text)
-        if text(box["title"]) != b"Error" or box["icon"] != "error" or box["buttons"] != b"OK".hex():
+        if text(box["title"]) != title or box["icon"] != icon or box["buttons"] != b"OK".hex():
             problems.append("box title %r, icon %s, buttons %s" % (text(box["title"]), box["icon"], box["buttons"]))
         if box["owner"] != owner:
             problems.append("box owner %s, expected %s" % (box["owner"], owner))
+        # A box the splash owns is active, as when both were on one thread.
+        # (Under Wine a box of its own never shows active.)
+        if owner == "splash" and box["caption"] != "active":
+            problems.append("box caption %s, expected active" % box["caption"])
+        # A box the splash owns keeps it; any other box is never left behind it.
+        if box["splash"] != ("1" if owner == "splash" else "0"):
+            problems.append("splash window %s while the box showed" % ("left" if box["splash"] == "1" else "gone"))
+        if logged is not None and text(box["log"]) != logged.encode():
+            problems.append("the double's last log line when the box appeared: %r" % text(box["log"]))
+
+    # Whenever the splash window was probed, it answered and repainted.
+    probes = [fields(l) for l in lines if l.startswith("probes ")]
+    if not probes:
+        problems.append("no probe count")
+    else:
+        n, answered, painted = (int(probes[-1][k]) for k in ("n", "answered", "painted"))
+        if answered != n or painted != n or n < case.probes:
+            problems.append("splash probed %d times, answered %d, repainted %d; at least %d wanted"
+                            % (n, answered, painted, case.probes))
 
     if case.splash is None:
         if splash_lines:
             problems.append("a splash window appeared")
     elif case.splash is not PROBED:
-        # The state while the first box showed, or else the last one seen.
-        before = [fields(l) for l in lines[:box_lines[0][0]] if l.startswith("splash ")] if box_lines else splash_lines
+        # The state while the first box showed, or else the first one seen
+        # (a window being destroyed is hidden first).
+        before = [fields(l) for l in lines[:box_lines[0][0]] if l.startswith("splash ")] if box_lines else splash_lines[:1]
         if not before:
             problems.append("no splash window")
         else:
@@ -295,7 +350,8 @@ def main():
             command_line = b'"' + winrun.windows_path(program).encode("latin-1") + b'"'
             if case.args:
                 command_line += b" " + case.args
-            lines = driver(arch, "run", "60000", command_line.hex(), cwd=cwd)
+            log = winrun.windows_path(os.path.join(folder, "jre/bin/client/double/jvm.log"))
+            lines = driver(arch, "run", "60000", command_line.hex(), "0", "-", log, cwd=cwd)
             problems = check(case, arch, folder, screen, lines)
             if problems:
                 problems.append("driver said:\n      " + "\n      ".join(lines))
