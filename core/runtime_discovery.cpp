@@ -1,12 +1,12 @@
 #include "runtime_discovery.h"
 
+#include <string.h>
+
 #include "image_machine.h"
 #include "java_launcher.h"
 #include "platform.h"
 
 namespace {
-
-const char registrationKey[] = "Software\\JavaSoft\\Java Runtime Environment";
 
 // Where today's installers register a runtime: one subkey per runtime below
 // Software\<path>, named after its version. The value that names the
@@ -25,31 +25,30 @@ const RegistryLayout layoutKinds[] = {
     {"", "InstallationPath"},
 };
 
-// In the order that decides between runtimes of equal versions.
-const char* const placePaths[] = {
-    "JavaSoft\\JRE",
-    "JavaSoft\\JDK",
-    "JavaSoft\\Java Development Kit",
-    "Eclipse Adoptium\\JRE",
-    "Eclipse Adoptium\\JDK",
-    "AdoptOpenJDK\\JRE",
-    "AdoptOpenJDK\\JDK",
-    "Eclipse Foundation\\JRE",
-    "Eclipse Foundation\\JDK",
-    "Microsoft\\JDK",
-    "Semeru\\JRE",
-    "Semeru\\JDK",
-    "Azul Systems\\Zulu",
-    "Azul Systems\\Zulu 32-bit",
-    "BellSoft\\Liberica",
-};
+// In the order that decides between runtimes of equal versions; one text,
+// each path ended by a zero.
+const char placePaths[] =
+    "JavaSoft\\JRE\0"
+    "JavaSoft\\JDK\0"
+    "JavaSoft\\Java Development Kit\0"
+    "Eclipse Adoptium\\JRE\0"
+    "Eclipse Adoptium\\JDK\0"
+    "AdoptOpenJDK\\JRE\0"
+    "AdoptOpenJDK\\JDK\0"
+    "Eclipse Foundation\\JRE\0"
+    "Eclipse Foundation\\JDK\0"
+    "Microsoft\\JDK\0"
+    "Semeru\\JRE\0"
+    "Semeru\\JDK\0"
+    "Azul Systems\\Zulu\0"
+    "Azul Systems\\Zulu 32-bit\0"
+    "BellSoft\\Liberica";
 const unsigned char placeKinds[] = {
     javaSoft,   javaSoft,   javaSoft,   hotspotMsi, hotspotMsi,       hotspotMsi,       hotspotMsi,      hotspotMsi,
     hotspotMsi, hotspotMsi, openj9Msi,  openj9Msi,  installationPath, installationPath, installationPath,
 };
 
-const int placeCount = sizeof placePaths / sizeof placePaths[0];
-static_assert(sizeof placeKinds == placeCount, "every place has its layout");
+const int placeCount = sizeof placeKinds;
 
 bool fileExistsBelow(const char* directory, const char* relative) {
     String path;
@@ -96,11 +95,13 @@ bool findNewlyRegisteredRuntime(JavaLauncher& launcher, String& runtimeHome) {
     for (int group = 0; group < 2 * placeCount; ++group) {
         int place = group % placeCount;
         const RegistryLayout& layout = layoutKinds[placeKinds[place]];
+        const char* placePath = placePaths;
+        for (int i = 0; i < place; ++i) placePath += strlen(placePath) + 1;
         RegistryRoot root = group < placeCount ? localMachine : currentUser;
         String path;
         RegistryKey key;
         StringList names;
-        if (!path.assign("Software\\") || !path.append(placePaths[place])) return found;
+        if (!path.assign("Software\\") || !path.append(placePath)) return found;
         key.open(root, path.text());
         if (!key.subkeyNames(names) || !path.append('\\')) return found;
         int pathLength = path.length();
@@ -143,6 +144,8 @@ bool findJavaHome(JavaLauncher& launcher, String& runtimeHome) {
 }
 
 }  // namespace
+
+const char registrationKey[] = "Software\\JavaSoft\\Java Runtime Environment";
 
 bool directoryOfPath(const char* path, String& out) {
     const char* slash = findLastChar(path, '\\');
@@ -220,12 +223,11 @@ bool findInstalledRuntime(JavaLauncher& launcher, String& runtimeHome) {
 
 bool findVmLibrary(const char* runtimeHome, String& out) {
     // OpenJ9 keeps a jvm.dll for launchers like this one in bin\j9vm.
-    static const char* const libraries[] = {
-        "bin\\client\\jvm.dll", "bin\\server\\jvm.dll", "bin\\classic\\jvm.dll", "bin\\hotspot\\jvm.dll",
-        "bin\\j9vm\\jvm.dll",
-    };
+    static const char libraries[] =
+        "bin\\client\\jvm.dll\0bin\\server\\jvm.dll\0bin\\classic\\jvm.dll\0bin\\hotspot\\jvm.dll\0"
+        "bin\\j9vm\\jvm.dll";
     out.clear();
-    for (const char* library : libraries) {
+    for (const char* library = libraries; *library; library += strlen(library) + 1) {
         String path;
         if (!path.assign(runtimeHome) || !path.append(library)) return false;
         if (fileExists(path.text())) {

@@ -10,6 +10,11 @@
 
 struct JavaLauncher;
 
+// The classic registration key of Java runtimes, below HKEY_LOCAL_MACHINE.
+// Its last part names the settings section of the Java runtime's keys too.
+extern const char registrationKey[];
+enum { registrationKeyFolder = sizeof "Software\\JavaSoft\\" - 1 };
+
 // The folder of path up to and including its last backslash; out is left as
 // it was when the path holds none.
 bool directoryOfPath(const char* path, String& out);

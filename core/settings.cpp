@@ -38,7 +38,7 @@ bool readSetting(const SettingsFile& settings, const char* section, const char* 
 
 namespace {
 
-const char runtimeSection[] = "Java Runtime Environment";
+const char* const runtimeSection = registrationKey + registrationKeyFolder;
 
 // The values the launch reads, in this order.
 enum { classPathValue, parametersValue, mainClassValue, minimumValue, maximumValue, valueCount };

@@ -4,7 +4,7 @@
 
 namespace {
 
-ModuleState* current = 0;
+ModuleState* current;
 
 }  // namespace
 

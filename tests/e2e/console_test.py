@@ -422,6 +422,27 @@ CASES += [
                                                  "work/latedep.dll": variant("planted/latedep.dll")}),
                    cwd="work", log=launched("jre/bin/client")[:-2] + ["late failed 126", "detach", "destroy"]),
 
+    # Variables in settings values.
+    Case("variables: the example works from another current folder", program="app/App.exe",
+         settings=ini(class_path="%EXEDIR%\\lib\\viewer.jar", params='-Dviewer.data="%LOCALAPPDATA%\\Viewer"'),
+         files=runtime("app/jre"), cwd="elsewhere", env={"LOCALAPPDATA": "C:\\Users\\u\\AppData\\Local"},
+         log_dir="app/jre/bin/client",
+         log=launched("app/jre/bin/client", options=("-Djava.class.path={dir}\\app\\lib\\viewer.jar",
+                                                      "-Dviewer.data=C:\\Users\\u\\AppData\\Local\\Viewer"))),
+    Case("variables: a quoted option with spaces stays one option", program="my app/App.exe",
+         settings=ini(params='"-Dapp.home=%EXEDIR%\\My Files" -Xmx64m'), files=runtime("my app/jre"),
+         log_dir="my app/jre/bin/client",
+         log=launched("my app/jre/bin/client", options=("-Djava.class.path=app.jar",
+                                                         "-Dapp.home={dir}\\my app\\My Files", "-Xmx64m"))),
+    private_launch("variables: unset names and a lone % stay as written",
+                   settings=ini(params="-Da=%TANDEM_UNSET% -Db=50% -Dc=%% -Dd=%exedir% -De=%TANDEM_SET%x"),
+                   env={"TANDEM_SET": "set"},
+                   log=launched("jre/bin/client", options=("-Djava.class.path=app.jar", "-Da=%TANDEM_UNSET%",
+                                                           "-Db=50%", "-Dc=%%", "-Dd={dir}", "-De=setx"))),
+    private_launch("variables: a class path expanded past 32 KB reaches the VM whole",
+                   settings=ini(class_path="%TANDEM_BIG%;%TANDEM_BIG%"), env={"TANDEM_BIG": "b" * 20000},
+                   log=launched("jre/bin/client", options=("-Djava.class.path=" + "b" * 20000 + ";" + "b" * 20000,))),
+
     # Text reaches Java decoded with the system's code page (1252 here).
     private_launch("the code page decodes the arguments", args=b"\x80 caf\xe9",
                    log=launched("jre/bin/client", args=("\u20ac", "caf\xe9"))),
