@@ -39,6 +39,13 @@ if ! native32 && [ -x "$shared/i686-run/prepare" ]; then
     "$shared/i686-run/prepare" || echo "test.sh: i686-run prepare failed; the x86 runs will be skipped"
 fi
 
+# The contract tests decode arguments under a locale whose character set is
+# not UTF-8, as a Western Windows system's code page is not.
+if ! locale -a 2>/dev/null | grep -qix 'en_US.iso88591'; then
+    apt_install locales
+    localedef -i en_US -f ISO-8859-1 en_US.ISO-8859-1 || echo "test.sh: could not generate en_US.ISO-8859-1"
+fi
+
 ./build.sh
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build/native -j "$(nproc 2>/dev/null || echo 2)"

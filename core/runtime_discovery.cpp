@@ -222,10 +222,11 @@ bool findInstalledRuntime(JavaLauncher& launcher, String& runtimeHome) {
 }
 
 bool findVmLibrary(const char* runtimeHome, String& out) {
-    // OpenJ9 keeps a jvm.dll for launchers like this one in bin\j9vm.
+    // OpenJ9 keeps a jvm.dll for launchers like this one in bin\j9vm. One
+    // text, each name ended by a zero, the list by an empty name.
     static const char libraries[] =
         "bin\\client\\jvm.dll\0bin\\server\\jvm.dll\0bin\\classic\\jvm.dll\0bin\\hotspot\\jvm.dll\0"
-        "bin\\j9vm\\jvm.dll";
+        "bin\\j9vm\\jvm.dll\0";
     out.clear();
     for (const char* library = libraries; *library; library += strlen(library) + 1) {
         String path;

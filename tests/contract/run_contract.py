@@ -45,14 +45,16 @@ class Launcher:
         for name in ("JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS", "JDK_JAVA_OPTIONS"):
             self.env.pop(name, None)
 
-    def run(self, main_class, options=(), arguments=(), class_path=None, merged=False):
-        """(exit status, stdout, stderr); merged: stderr in the stdout pipe, in the order written."""
+    def run(self, main_class, options=(), arguments=(), class_path=None, merged=False, locale=None):
+        """(exit status, stdout, stderr); merged: stderr in the stdout pipe, in the order written.
+        Arguments given as bytes are passed as they are; locale sets LC_ALL and LANG."""
         command = [self.program, self.libjvm, class_path or self.classes, main_class]
         for option in options:
             command += ["--opt", option]
         command.append("--")
-        command += [a.encode("utf-8") for a in arguments]
-        done = subprocess.run(command, env=self.env, stdout=subprocess.PIPE,
+        command += [a if isinstance(a, bytes) else a.encode("utf-8") for a in arguments]
+        env = dict(self.env, LC_ALL=locale, LANG=locale) if locale else self.env
+        done = subprocess.run(command, env=env, stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT if merged else subprocess.PIPE, timeout=60)
         return done.returncode, done.stdout, done.stderr
 
@@ -86,6 +88,27 @@ def case_arguments(launcher, failures):
     wanted = "count %d\n" % len(ARGUMENTS) + "".join(code_points(a) for a in ARGUMENTS)
     expect(failures, "exit status", status, 0)
     expect(failures, "stdout", out.decode("ascii", "replace"), wanted)
+    expect(failures, "stderr", err, b"")
+
+
+# A locale whose character set is not UTF-8, as a Western Windows system's
+# code page 1252 is not: test.sh generates it.
+LATIN1 = "en_US.ISO-8859-1"
+
+
+def case_latin1_arguments(launcher, failures):
+    # The launcher decodes the bytes with the locale's character set (the
+    # system's code page on Windows) and hands Java the characters. Java 18
+    # and later would decode the bytes as UTF-8 whatever the locale.
+    if LATIN1.lower().replace("-", "") not in subprocess.run(["locale", "-a"], capture_output=True,
+                                                             text=True).stdout.lower().replace("-", ""):
+        failures.append("the locale %s is missing (test.sh generates it)" % LATIN1)
+        return
+    status, out, err = launcher.run("contract.ShowArguments", arguments=[b"Caf\xe9.txt", b"\xa0\xff"],
+                                    locale=LATIN1)
+    expect(failures, "exit status", status, 0)
+    expect(failures, "stdout", out.decode("ascii", "replace"),
+           "count 2\n" + code_points("Caf\u00e9.txt") + code_points("\u00a0\u00ff"))
     expect(failures, "stderr", err, b"")
 
 

@@ -174,9 +174,12 @@ class FindVmLibrary : public FakePlatformTest {};
 TEST_F(FindVmLibrary, ClientServerClassicHotspot) {
     const std::string home = "C:\\Java\\jre6\\";
     const std::string client = home + "bin\\client\\jvm.dll", server = home + "bin\\server\\jvm.dll",
-                      classic = home + "bin\\classic\\jvm.dll", hotspot = home + "bin\\hotspot\\jvm.dll";
+                      classic = home + "bin\\classic\\jvm.dll", hotspot = home + "bin\\hotspot\\jvm.dll",
+                      j9vm = home + "bin\\j9vm\\jvm.dll";
     struct { Entries files; std::string library; } rows[] = {
-        {{hotspot, classic, server, client}, client},
+        {{j9vm, hotspot, classic, server, client}, client},
+        {{j9vm, hotspot}, hotspot},
+        {{j9vm}, j9vm},
         {{hotspot, classic, server}, server},
         {{hotspot, classic}, classic},
         {{hotspot}, hotspot},

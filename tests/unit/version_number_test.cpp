@@ -115,3 +115,51 @@ TEST(VersionNumber, RequirementText) {
         EXPECT_STREQ(row.text, out.text()) << show(row.minimum) << " .. " << show(row.maximum);
     }
 }
+
+TEST(VersionNumber, ParseCurrent) {
+    // Today's numbering: a leading 1 with a second component is dropped, and
+    // the freed last component takes the fill.
+    struct { const char* text; int fill; VersionNumber expected; } rows[] = {
+        {"1.8", 0, {8, 0, 0, 0}},
+        {"1.8", M, {8, M, M, M}},
+        {"1.8.0_392", 0, {8, 0, 392, 0}},
+        {"1.8.0_392", M, {8, 0, 392, M}},
+        {"1.8.0_392-b08", 0, {8, 0, 392, 0}},
+        {"8.0.392.8", 0, {8, 0, 392, 8}},
+        {"17.0.2", M, {17, 0, 2, M}},
+        {"11", M, {11, M, M, M}},
+        {"zulu-17", 0, {17, 0, 0, 0}},
+        // A lone 1 has no second component: it stays 1.
+        {"1", M, {1, M, M, M}},
+        {"jdk-1", 0, {1, 0, 0, 0}},
+        {"abc", 0, {0, 0, 0, 0}},
+    };
+    for (const auto& row : rows) {
+        VersionNumber v;
+        v.parseCurrent(row.text, row.fill);
+        EXPECT_EQ(show(row.expected), show(v)) << row.text << " fill " << row.fill;
+    }
+    VersionNumber unchanged(1, 2, 3, 4);
+    EXPECT_FALSE(unchanged.parseCurrent("", 0));
+    EXPECT_EQ("1.2.3.4", show(unchanged));
+}
+
+TEST(VersionNumber, ReleaseFile) {
+    struct { const char* text; bool found; VersionNumber expected; } rows[] = {
+        {"JAVA_VERSION=\"17.0.2\"\n", true, {17, 0, 2, 0}},
+        {"IMPLEMENTOR=\"Eclipse Adoptium\"\r\nJAVA_VERSION=\"1.8.0_392\"\r\nOS_NAME=\"Windows\"", true, {8, 0, 392, 0}},
+        // Only that key, whole, at the start of a line; the value ends with its line.
+        {"JAVA_VERSION_DATE=\"2024-01-16\"\nJAVA_VERSION=\"21.0.2\"\n", true, {21, 0, 2, 0}},
+        {" JAVA_VERSION=\"17\"\nJAVA_RUNTIME_VERSION=\"17.0.2+8\"", false, {9, 9, 9, 9}},
+        {"JAVA_VERSION=\"17\"\n3.4.5", true, {17, 0, 0, 0}},
+        {"JAVA_VERSION=\nJAVA_VERSION=\"11\"", false, {9, 9, 9, 9}},
+        {"JAVA_VERSION=\"abc\"", false, {9, 9, 9, 9}},
+        {"", false, {9, 9, 9, 9}},
+        {"\r\r\n\n", false, {9, 9, 9, 9}},
+    };
+    for (const auto& row : rows) {
+        VersionNumber v(9, 9, 9, 9);
+        EXPECT_EQ(row.found, releaseVersion(row.text, v)) << row.text;
+        EXPECT_EQ(show(row.expected), show(v)) << row.text;
+    }
+}
