@@ -153,6 +153,13 @@ CASES = [
     Case("a relative name is taken from the current folder", program="app/App.exe", cwd="work",
          settings=splash_settings(name="pics\\s.bmp"), files={"work/pics/s.bmp": bitmap(40, 30)},
          boxes=[(NO_CLASS_PATH, "splash")], splash=shown()),
+    Case("%EXEDIR% names the program's folder from any current folder", program="app/App.exe", cwd="work",
+         settings=splash_settings(name="%EXEDIR%\\s.bmp"), files={"app/s.bmp": bitmap(40, 30)},
+         boxes=[(NO_CLASS_PATH, "splash")], splash=shown()),
+    # The image loader searches for a relative name: the program's folder first.
+    Case("a relative name is also found in the program's folder", program="app/App.exe", cwd="work",
+         settings=splash_settings(name="pics\\s.bmp"), files={"app/pics/s.bmp": bitmap(40, 30)},
+         boxes=[(NO_CLASS_PATH, "splash")], splash=shown()),
     Case("a missing bitmap: no window, unowned box", settings=splash_settings(name="none.bmp"),
          boxes=[(NO_CLASS_PATH, "none")]),
     Case("a file that is no bitmap: no window, unowned box", settings=splash_settings(),
