@@ -31,6 +31,9 @@ RUNS = int(os.environ.get("BENCH_RUNS", "30"))
 WINE_RUNS = 2 * RUNS  # a start under Wine is short: twice the runs for the same time
 WORK = os.path.join(ROOT, "build", "bench")
 RESULTS = os.path.join(ROOT, "bench", "results.md")
+README = os.path.join(ROOT, "README.md")
+# The README's copy of the goals table lies between these two lines.
+README_START, README_END = "<!-- bench/run: goals -->", "<!-- bench/run: end -->"
 WINE64 = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
 CONTRACT = os.path.join(ROOT, "build", "native", "tests", "contract", "contract_launcher")
@@ -74,9 +77,13 @@ def goal(figure, value, wanted, met):
 # --- timing ---------------------------------------------------------------
 
 class Timing:
-    def __init__(self, seconds):
+    """Wall times of the runs of one command, and the CPU time (user and
+    system) its process used: less disturbed by a busy machine."""
+
+    def __init__(self, seconds, cpu_seconds):
         self.ms = sorted(s * 1000 for s in seconds)
         self.median = statistics.median(self.ms)
+        self.cpu = statistics.median(cpu_seconds) * 1000
         quartiles = statistics.quantiles(self.ms, n=4) if len(self.ms) > 1 else [self.median] * 3
         self.low, self.high = quartiles[0], quartiles[2]
 
@@ -109,16 +116,22 @@ def interleaved(commands, runs=RUNS, prepare=None, env=None, warmup=2, failing=F
 
     hyperfine(names, ["--warmup", str(warmup), "--runs", "1"])
     times = {name: [] for name in names}
+    cpu = {name: [] for name in names}
     for round_ in range(runs):
         turn = round_ % len(names)
         order = names[turn:] + names[:turn]
         for name, result in zip(order, hyperfine(order, ["--runs", "1"])):
             times[name].extend(result["times"])
-    return {name: Timing(t) for name, t in times.items()}
+            cpu[name].append(result["user"] + result["system"])
+    return {name: Timing(times[name], cpu[name]) for name in names}
 
 
 def ratio(a, b):
     return a.median / b.median
+
+
+def cpu_ratio(a, b):
+    return a.cpu / b.cpu
 
 
 # --- sizes ----------------------------------------------------------------
@@ -227,7 +240,8 @@ def part_wine_startup(wine):
         "the imports of `tandem.exe` (%s) shows what loading those DLLs costs by itself." % (
             WINE_RUNS, "the same DLLs" if same_dlls else "**not the same DLLs any more: update bench/empty.cpp**"),
         "", "| program | median (middle half) | against the empty program |", "|---|---|---|",
-        "| `tandem.exe` to the end of main | %s | **%.3f** (goal ≤ %.2f) |" % (t["tandem"].cell(), r, WINE_RATIO_GOAL),
+        "| `tandem.exe` to the end of main | %s | **%.3f** (goal ≤ %.2f) |" % (
+            t["tandem"].cell(), r, WINE_RATIO_GOAL),
         "| empty program | %s | 1 |" % t["empty"].cell(),
         "| empty program with the imports of `tandem.exe` | %s | %.3f |" % (
             t["imports"].cell(), ratio(t["imports"], t["empty"])),
@@ -244,12 +258,12 @@ LOADED = re.compile(r'^[0-9a-f]+:trace:loaddll:build_module Loaded L"(.*)" at ([
 QUOTED = re.compile(r'L?"((?:[^"\\]|\\.)*)"')
 # What the launcher's calls do, by the start of the function's name: probe
 # (asks whether a file or key is there), read (of a settings value or of an
-# open key) or load (the VM library: the runtime has been chosen).
-KINDS = [("FindFirstFile", "probe"), ("GetFileAttributes", "probe"), ("CreateFile", "probe"),
-         ("PathFileExists", "probe"), ("SearchPath", "probe"), ("OpenFile", "probe"),
-         ("RegOpenKey", "probe"), ("RegCreateKey", "probe"),
-         ("GetPrivateProfile", "read"), ("RegQueryValue", "read"), ("RegGetValue", "read"),
-         ("RegEnumKey", "read"), ("LoadLibrary", "load")]
+# open key) or load (the VM library: the runtime has been chosen); and on what.
+KINDS = [("FindFirstFile", "probe", "file"), ("GetFileAttributes", "probe", "file"), ("CreateFile", "probe", "file"),
+         ("PathFileExists", "probe", "file"), ("SearchPath", "probe", "file"), ("OpenFile", "probe", "file"),
+         ("RegOpenKey", "probe", "key"), ("RegCreateKey", "probe", "key"),
+         ("GetPrivateProfile", "read", "file"), ("RegQueryValue", "read", "key"), ("RegGetValue", "read", "key"),
+         ("RegEnumKey", "read", "key"), ("LoadLibrary", "load", "file")]
 # The system calls underneath that open a file or a key, or query a file.
 SYSTEM = {"NtCreateFile": "file", "NtOpenFile": "file", "NtQueryAttributesFile": "file",
           "NtQueryFullAttributesFile": "file", "NtOpenKey": "key", "NtOpenKeyEx": "key", "NtCreateKey": "key"}
@@ -262,10 +276,10 @@ def unescape(text):
 
 
 def kind_of(function):
-    for prefix, kind in KINDS:
+    for prefix, kind, subject in KINDS:
         if function.startswith(prefix):
-            return kind
-    return None
+            return kind, subject
+    return None, None
 
 
 def launcher_calls(trace, program):
@@ -302,10 +316,11 @@ def launcher_calls(trace, program):
 
 
 def describe(call, folders):
-    """(kind, target, result) of a launcher call; target is None for calls of no interest."""
-    function, kind = call["function"], kind_of(call["function"])
+    """(kind, subject, target, result) of a launcher call; kind is None for calls of no interest."""
+    function = call["function"]
+    kind, subject = kind_of(function)
     if not kind:
-        return None, None, None
+        return None, None, None, None
     strings = [unescape(s) for s in QUOTED.findall(call["args"])]
     retval = call["retval"]
 
@@ -316,8 +331,9 @@ def describe(call, folders):
         return path
 
     if function.startswith("GetPrivateProfile"):
-        section, key, path = (strings + ["", "", "", ""])[0], (strings + ["", ""])[1], strings[-1]
-        return kind, "%s [%s] %s" % (short(path), section, key), "%d characters" % (retval or 0)
+        section, key = (strings + ["", ""])[:2]
+        path = strings[-1] if strings else "?"
+        return kind, subject, "%s [%s] %s" % (short(path), section, key), "%d characters" % (retval or 0)
     if function.startswith("Reg"):
         if function.startswith("RegOpenKey") or function.startswith("RegCreateKey"):
             root = int(call["args"].split(",")[0].split()[0], 16) & 0xFFFFFFFF
@@ -326,14 +342,14 @@ def describe(call, folders):
             target = "names of the subkeys"
         else:
             target = "value %s" % (strings[0] if strings else "(default)")
-        return kind, target, "ok" if retval == 0 else "error %d" % (retval or 0)
+        return kind, subject, target, "ok" if retval == 0 else "error %d" % (retval or 0)
     target = short(strings[0]) if strings else "?"
     if kind == "load":
-        return kind, target, "loaded" if retval else "failed"
-    return kind, target, "absent" if retval in INVALID else "present"
+        return kind, subject, target, "loaded" if retval else "failed"
+    return kind, subject, target, "absent" if retval in INVALID else "present"
 
 
-def trace_launch(program, folders):
+def trace_launch(program):
     env = dict(os.environ, WINEDEBUG="+relay,+loaddll")
     done = subprocess.run([WINE64, program], env=env, capture_output=True, cwd=os.path.dirname(program))
     trace = done.stderr.decode("latin-1").splitlines()
@@ -341,13 +357,13 @@ def trace_launch(program, folders):
 
 
 def probe_table(name, program, folders):
-    done, calls = trace_launch(program, folders)
+    done, calls = trace_launch(program)
     rows = collections.OrderedDict()
     order = 0
     chosen_at = None
     late = []
     for call in calls:
-        kind, target, result = describe(call, folders)
+        kind, subject, target, result = describe(call, folders)
         if not kind:
             continue
         order += 1
@@ -356,8 +372,8 @@ def probe_table(name, program, folders):
         elif kind == "probe" and chosen_at is not None:
             late.append(target)
         key = (kind, target.lower()) if kind != "read" else (kind, call["function"], target.lower())
-        row = rows.setdefault(key, {"kind": kind, "call": call["function"], "target": target, "count": 0,
-                                    "results": [], "beneath": collections.Counter()})
+        row = rows.setdefault(key, {"kind": kind, "subject": subject, "call": call["function"], "target": target,
+                                    "count": 0, "results": [], "beneath": collections.Counter()})
         row["count"] += 1
         if result not in row["results"]:
             row["results"].append(result)
@@ -370,7 +386,7 @@ def probe_table(name, program, folders):
         out("| %s | %s | `%s` | %d | %s | %d, %d |" % (
             r["kind"], r["call"], r["target"], r["count"], ", ".join(r["results"]),
             r["beneath"]["file"], r["beneath"]["key"]))
-    files = sum(1 for r in probes if r["call"].startswith(("Find", "GetFile", "CreateFile", "Path", "Search", "Open")))
+    files = sum(1 for r in probes if r["subject"] == "file")
     keys = len(probes) - files
     reads = [r for r in rows.values() if r["call"].startswith("GetPrivateProfile")]
     opened = sum(r["beneath"]["file"] for r in reads)
@@ -514,8 +530,10 @@ def part_real_jvm(java_kits, jars, env):
         "The launcher core's native build (the contract launcher: `JavaLauncher::run` against `libjvm.so`, the "
         "same JNI sequence as on Windows) against the JDK's own `java`, same JVM, same class path, no other "
         "options; %d runs each, interleaved per JDK. Wall time of the whole process: main returns at once, "
-        "so this is the time to the end of main plus the VM's shutdown, which both pay." % RUNS, "",
-        "| JDK | program | classes loaded | launcher | `java` | ratio of medians |", "|---|---|---|---|---|---|")
+        "so this is the time to the end of main plus the VM's shutdown, which both pay. The CPU time (user "
+        "and system) of the process is less disturbed by other work on the machine." % RUNS, "",
+        "| JDK | program | classes loaded | launcher | `java` | ratio of medians | CPU time ratio |",
+        "|---|---|---|---|---|---|---|")
     for j in java_kits:
         commands = {}
         for program, main in (("hello", "hello.Main"), ("busy", "busy.Main")):
@@ -529,8 +547,9 @@ def part_real_jvm(java_kits, jars, env):
         for program, main in (("hello", "hello.Main"), ("busy", "busy.Main")):
             launcher, java = t["launcher " + program], t["java " + program]
             r = ratio(launcher, java)
-            out("| %s | %s | %d | %s | %s | **%.3f** |" % (
-                j["label"], main, loaded_classes(j, jars[program], main, env), launcher.cell(), java.cell(), r))
+            out("| %s | %s | %d | %s | %s | **%.3f** | %.3f |" % (
+                j["label"], main, loaded_classes(j, jars[program], main, env), launcher.cell(), java.cell(), r,
+                cpu_ratio(launcher, java)))
             goal("%s, %s: launcher against `java`" % (j["label"], main), "%.3f" % r, "≤ %.2f" % JVM_RATIO_GOAL,
                  r <= JVM_RATIO_GOAL)
     if len(java_kits) < 2:
@@ -546,8 +565,11 @@ def digest(path):
 
 
 def vm_messages(text):
-    return [line for line in text.splitlines() if re.match(r"^\[[\d.]+s\]\[(warning|error)", line)
-            or line.startswith("Error occurred") or line.startswith("Unable to")]
+    """The VM's warnings and errors, without their time stamps and with paths
+    taken from the bench's work folder."""
+    lines = [line for line in text.splitlines() if re.match(r"^\[[\d.]+s\]\[(warning|error)", line)
+             or line.startswith("Error occurred") or line.startswith("Unable to")]
+    return [re.sub(r"^\[[\d.]+s\]", "", line).replace(WORK + os.sep, "") for line in lines]
 
 
 def part_fast_start(j, jars, env):
@@ -577,16 +599,19 @@ def part_fast_start(j, jars, env):
             raise RuntimeError("the AOT cache was not made (%d): %s %s" % (code, stdout, stderr))
         commands["aot"] = aot_cmd
     t = interleaved(commands, env=env)
-    out("| start | median (middle half) | against the plain start |", "|---|---|---|",
-        "| plain | %s | 1 |" % t["plain"].cell(),
-        "| class-data sharing archive (JDK 19+) | %s | **%.3f** |" % (t["cds"].cell(), ratio(t["cds"], t["plain"])))
+    out("| start | median (middle half) | against the plain start | CPU time against the plain start |",
+        "|---|---|---|---|",
+        "| plain | %s | 1 | 1 |" % t["plain"].cell(),
+        "| class-data sharing archive (JDK 19+) | %s | **%.3f** | %.3f |" % (
+            t["cds"].cell(), ratio(t["cds"], t["plain"]), cpu_ratio(t["cds"], t["plain"])))
     if has_aot:
         r = ratio(t["aot"], t["plain"])
-        out("| AOT cache (JDK 25+) | %s | **%.3f** (goal ≤ %.2f) |" % (t["aot"].cell(), r, AOT_RATIO_GOAL))
+        out("| AOT cache (JDK 25+) | %s | **%.3f** (goal ≤ %.2f) | %.3f |" % (
+            t["aot"].cell(), r, AOT_RATIO_GOAL, cpu_ratio(t["aot"], t["plain"])))
         goal("busy program with the AOT cache against its plain start", "%.3f" % r, "≤ %.2f" % AOT_RATIO_GOAL,
              r <= AOT_RATIO_GOAL)
     else:
-        out("| AOT cache | skipped: %s is older than JDK 25 | |" % j["label"])
+        out("| AOT cache | skipped: %s is older than JDK 25 | | |" % j["label"])
         goal("busy program with the AOT cache against its plain start", "skipped (no JDK 25+)",
              "≤ %.2f" % AOT_RATIO_GOAL, None)
     out("")
@@ -613,7 +638,7 @@ def stale_and_missing(j, jars, env, jar, plain_cmd, has_aot):
     os.utime(stale_jar)
     missing_jsa = os.path.join(work, "missing.jsa")
 
-    cases = [  # name, command, prepare, what it shows
+    cases = [  # name, command, what to do before each timed run
         ("plain start", plain_cmd, None),
         ("archive missing (the first start makes it)", launcher_command(j, jar, "busy.Main", *cds_opts(missing_jsa)),
          command_line("rm", "-f", missing_jsa)),
@@ -622,10 +647,10 @@ def stale_and_missing(j, jars, env, jar, plain_cmd, has_aot):
     ]
     if has_aot:
         cases += [
-            ("AOT cache missing", launcher_command(j, jar, "busy.Main", "-XX:AOTCache=" + os.path.join(work, "none.aot")),
-             None),
-            ("AOT cache stale (the jar changed)", launcher_command(j, stale_jar, "busy.Main", "-XX:AOTCache=" + stale_aot),
-             None),
+            ("AOT cache missing",
+             launcher_command(j, jar, "busy.Main", "-XX:AOTCache=" + os.path.join(work, "none.aot")), None),
+            ("AOT cache stale (the jar changed)",
+             launcher_command(j, stale_jar, "busy.Main", "-XX:AOTCache=" + stale_aot), None),
         ]
     # What each case prints and does, from one start of it.
     seen = {}
@@ -639,9 +664,9 @@ def stale_and_missing(j, jars, env, jar, plain_cmd, has_aot):
         edition = "edition 2" if "edition 2" in stdout else "edition 1" if "edition 1" in stdout else "no output"
         changed = [os.path.basename(p) for p in files if before[p] != after[p]]
         seen[name] = (code, vm_messages(stdout + "\n" + stderr), edition, changed)
-    runs = max(10, RUNS // 3)
+    runs = max(10, RUNS // 2)
     t = interleaved(dict((name, command) for name, command, _ in cases), runs=runs, env=env,
-                    prepare=dict((name, prepare) for name, _, prepare in cases if prepare))
+                    prepare=dict((name, prepare) for name, _, prepare in cases if prepare), failing=True)
     out("### When the archive or the cache is missing or stale", "",
         "Each case on %s, %d runs each, interleaved; a stale file is put back before each run, a missing one "
         "removed. \"Runs\" tells which edition of the busy program main printed: the jar holds edition 2 after "
@@ -650,8 +675,7 @@ def stale_and_missing(j, jars, env, jar, plain_cmd, has_aot):
         "|---|---|---|---|---|---|---|")
     for name, _, _ in cases:
         code, messages, edition, changed = seen[name]
-        printed = "<br>".join("`%s`" % re.sub(r"^\[[\d.]+s\]", "", m).replace("|", "\\|") for m in messages) \
-            if messages else "nothing"
+        printed = "<br>".join("`%s`" % m.replace("|", "\\|") for m in messages) if messages else "nothing"
         out("| %s | %s | %.3f | %d | %s | %s | %s |" % (
             name, t[name].cell(), ratio(t[name], t["plain start"]), code, edition,
             ", ".join(changed) if changed else "no", printed))
@@ -662,7 +686,7 @@ def stale_and_missing(j, jars, env, jar, plain_cmd, has_aot):
     out("", "An archive kept where it cannot be written (`-XX:SharedArchiveFile=` in a folder that does not "
         "exist): main %s, then the process ends with exit code %d; the VM prints %s." % (
             "ran" if "edition 1" in stdout else "did not run", code,
-            "; ".join("`%s`" % re.sub(r"^\[[\d.]+s\]", "", m) for m in messages) if messages else "nothing"), "")
+            "; ".join("`%s`" % m for m in messages) if messages else "nothing"), "")
 
 
 # --- results --------------------------------------------------------------
@@ -684,6 +708,22 @@ def stamp(java_kits):
         "- compilers: %s" % compilers,
         "- JDKs: %s" % ("; ".join("%s (`%s`)" % (j["label"], j["home"]) for j in java_kits) or "none"),
         "- %s; %s" % (first_line([WINE64, "--version"]), first_line(["hyperfine", "--version"])), ""]
+
+
+def update_readme(measured, table):
+    """Puts the goals table into the README, between its two marker lines."""
+    try:
+        with open(README) as f:
+            text = f.read()
+    except OSError:
+        return
+    start, end = text.find(README_START), text.find(README_END)
+    if start < 0 or end < start:
+        print("bench: the README has no %s ... %s block; not updated" % (README_START, README_END))
+        return
+    block = [README_START, measured, ""] + [line for line in table if line] + [""]
+    with open(README, "w") as f:
+        f.write(text[:start] + "\n".join(block) + text[end:])
 
 
 def main():
@@ -717,6 +757,7 @@ def main():
     text = "\n".join(header + summary + report).rstrip() + "\n"
     with open(RESULTS, "w") as f:
         f.write(text)
+    update_readme(header[2], summary[2:])
     print(text)
     missed = [g for g in goals if g[3] is False]
     print("bench: %d goals met, %d missed, %d skipped; results in %s" % (
