@@ -702,9 +702,15 @@ def stamp(java_kits):
                 break
     except OSError:
         pass
-    load = " ".join("%.2f" % x for x in os.getloadavg())
-    return ["Measured %s by `bench/run` on %d cores (%s), load average %s at the start." % (
-        datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC"), os.cpu_count(), cpu, load), "",
+    load = os.getloadavg()
+    busy = load[0] > os.cpu_count()
+    if busy:
+        print("bench: the machine is busy (load average %.1f on %d cores): the timings will be spread wide" % (
+            load[0], os.cpu_count()))
+    return ["Measured %s by `bench/run` on %d cores (%s), load average %s at the start%s." % (
+        datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC"), os.cpu_count(), cpu,
+        " ".join("%.2f" % x for x in load),
+        ": a busy machine, whose timings spread wider than the timing goals" if busy else ""), "",
         "- compilers: %s" % compilers,
         "- JDKs: %s" % ("; ".join("%s (`%s`)" % (j["label"], j["home"]) for j in java_kits) or "none"),
         "- %s; %s" % (first_line([WINE64, "--version"]), first_line(["hyperfine", "--version"])), ""]
