@@ -448,9 +448,7 @@ def jdk(home):
         return None
     version = info.get("JAVA_VERSION", "0")
     major = int(re.match(r"(?:1\.)?(\d+)", version).group(1))
-    label = info.get("IMPLEMENTOR_VERSION") or "%s %s" % (
-        "OpenJDK" if info.get("IMPLEMENTOR") != "Eclipse Adoptium" else "Temurin", info.get("JAVA_RUNTIME_VERSION",
-                                                                                          version))
+    label = info.get("IMPLEMENTOR_VERSION") or "OpenJDK " + info.get("JAVA_RUNTIME_VERSION", version)
     return {"home": home, "major": major, "label": label, "libjvm": os.path.join(home, "lib", "server", "libjvm.so"),
             "java": os.path.join(home, "bin", "java")}
 
@@ -477,6 +475,8 @@ def build_jars():
     javac = os.path.join(BASE_JDK, "bin", "javac")
     if not os.path.exists(javac):
         javac = shutil.which("javac")
+    if not javac:
+        raise RuntimeError("javac not found: install a JDK")
     jar_tool = os.path.join(os.path.dirname(javac), "jar")
     java_dir = os.path.join(WORK, "java")
     shutil.rmtree(java_dir, ignore_errors=True)
