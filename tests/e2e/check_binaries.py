@@ -3,6 +3,8 @@
     check_binaries.py DIST_DIR
 
 Prints one line per program and "N passed, N failed"; exits 1 on any failure.
+The size limits hold for the default build; a build configured with extra
+options (TANDEM_CMAKE_ARGS, see build.sh) is checked without them.
 """
 import os
 import struct
@@ -11,8 +13,10 @@ import sys
 SYSTEM_DLLS = {"kernel32.dll", "advapi32.dll", "msvcrt.dll", "user32.dll", "gdi32.dll", "ole32.dll",
                "comctl32.dll"}
 CONSOLE, WINDOWS = 3, 2
-# program, subsystem, largest size of the 32-bit build in bytes
-PROGRAMS = [("tandem.exe", CONSOLE, 35 * 1024), ("tandemw.exe", WINDOWS, 48 * 1024)]
+KB = 1024
+# program, subsystem, largest size in bytes of the x86 and the x64 build
+PROGRAMS = [("tandem.exe", CONSOLE, {"x86": 16 * KB, "x64": 20 * KB}),
+            ("tandemw.exe", WINDOWS, {"x86": 24 * KB, "x64": 28 * KB})]
 
 
 def read_image(path):
@@ -25,6 +29,7 @@ def read_image(path):
     machine, sections, _, _, _, optional_size, _ = struct.unpack_from("<HHIIIHH", data, pe + 4)
     optional = pe + 24
     magic = struct.unpack_from("<H", data, optional)[0]
+    image_size = struct.unpack_from("<I", data, optional + 56)[0]
     subsystem = struct.unpack_from("<H", data, optional + 68)[0]
     directories = optional + (96 if magic == 0x10B else 112)
     import_rva = struct.unpack_from("<I", data, directories + 8)[0]
@@ -41,6 +46,9 @@ def read_image(path):
         raise ValueError("address %#x outside the sections" % rva)
 
     imports = []
+    functions = {}  # DLL: number of functions imported from it
+    thunk_format = "<I" if magic == 0x10B else "<Q"
+    thunk_size = struct.calcsize(thunk_format)
     if import_rva:
         at = offset(import_rva)
         while True:
@@ -48,15 +56,31 @@ def read_image(path):
             if not any(entry):
                 break
             name_at = offset(entry[3])
-            imports.append(data[name_at:data.index(b"\0", name_at)].decode("ascii").lower())
+            dll = data[name_at:data.index(b"\0", name_at)].decode("ascii").lower()
+            imports.append(dll)
+            thunk = offset(entry[0] or entry[4])
+            count = 0
+            while struct.unpack_from(thunk_format, data, thunk + count * thunk_size)[0]:
+                count += 1
+            functions[dll] = count
             at += 20
-    return {"machine": machine, "magic": magic, "subsystem": subsystem, "imports": imports, "size": len(data)}
+    return {"machine": machine, "magic": magic, "subsystem": subsystem, "imports": imports,
+            "functions": functions, "size": len(data), "image_size": image_size}
+
+
+def size_limits_apply():
+    """The limits are those of the default build, the one build.sh makes without extra options."""
+    return not os.environ.get("TANDEM_CMAKE_ARGS", "").strip()
 
 
 def check(dist_dir):
     passed = failed = 0
+    limits = size_limits_apply()
+    if not limits:
+        print("size limits not applied: a build with TANDEM_CMAKE_ARGS=%s" % os.environ["TANDEM_CMAKE_ARGS"])
     for arch, machine, magic in (("x86", 0x14C, 0x10B), ("x64", 0x8664, 0x20B)):
-        for name, subsystem, limit in PROGRAMS:
+        for name, subsystem, limit_of in PROGRAMS:
+            limit = limit_of[arch]
             path = os.path.join(dist_dir, arch, name)
             problems = []
             if not os.path.exists(path):
@@ -70,8 +94,8 @@ def check(dist_dir):
                 foreign = [dll for dll in image["imports"] if dll not in SYSTEM_DLLS]
                 if foreign or "jvm.dll" in image["imports"]:
                     problems.append("imports %s" % ", ".join(image["imports"]))
-                if arch == "x86" and image["size"] >= limit:
-                    problems.append("%d bytes, limit %d" % (image["size"], limit))
+                if limits and image["size"] > limit:
+                    problems.append("%d bytes, more than the limit of %d" % (image["size"], limit))
             label = "%s/%s" % (arch, name)
             if problems:
                 failed += 1
