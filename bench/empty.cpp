@@ -6,12 +6,12 @@
 // DLL that tandem.exe imports, so that the loader maps the same DLLs: that
 // part of a start is paid for the imports, not for the launcher's work.
 #include <windows.h>
-#include <string.h>
 
-extern "C" __attribute__((force_align_arg_pointer)) void emptyStart() {
+extern "C" __attribute__((force_align_arg_pointer, externally_visible)) void emptyStart() {
 #ifdef TANDEM_EMPTY_IMPORTS
-    RegCloseKey(0);
-    if (_stricmp(GetCommandLineA(), "") == 0) ExitProcess(1);
+    // tandem.exe imports kernel32 alone (it loads advapi32 only when it
+    // reads the registry), so this maps the same DLLs as the empty program.
+    if (GetCommandLineA() == 0) ExitProcess(1);
 #endif
     ExitProcess(0);
 }

@@ -20,7 +20,7 @@ const char* processCommandLine();
 bool readProfileString(const char* path, const char* section, const char* key, String& out);
 
 // The value of an environment variable. False when it is not set or empty;
-// out is then unchanged.
+// out is then unchanged. name may be out's own text.
 bool environmentVariable(const char* name, String& out);
 
 // True when a file or directory of that path exists.

@@ -22,6 +22,33 @@ private:
     HANDLE handle_;
 };
 
+// The registry functions, from advapi32, which is loaded when the registry is
+// first read: a launch with a private runtime never needs it, and every
+// start that maps no DLL it does not use is a little faster.
+struct RegistryFunctions {
+    LONG(WINAPI* open)(HKEY, LPCSTR, DWORD, REGSAM, PHKEY);
+    LONG(WINAPI* query)(HKEY, LPCSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
+    LONG(WINAPI* enumerate)(HKEY, DWORD, LPSTR, LPDWORD, LPDWORD, LPSTR, LPDWORD, PFILETIME);
+    LONG(WINAPI* close)(HKEY);
+};
+
+RegistryFunctions registry;
+
+bool loadRegistry() {
+    if (registry.close) return true;
+    // In the order of the fields above.
+    static const char names[] = "RegOpenKeyExA\0RegQueryValueExA\0RegEnumKeyExA\0RegCloseKey\0";
+    // advapi32 is one of the system's known DLLs: it is never looked for in
+    // the program's or the current folder.
+    HMODULE advapi = LoadLibraryA("advapi32.dll");
+    if (!advapi) return false;
+    FARPROC* slot = reinterpret_cast<FARPROC*>(&registry);
+    for (const char* name = names; *name; name += strlen(name) + 1) {
+        if (!(*slot++ = GetProcAddress(advapi, name))) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool getModulePath(String& out, WindowHandle owner) {
@@ -41,22 +68,18 @@ bool getModulePath(String& out, WindowHandle owner) {
                     static_cast<int>(GetLastError()));
         return false;
     }
+    // A UTF-8 code page represents every path, and takes neither the flag
+    // nor the check.
     BOOL lost = FALSE;
-    DWORD flags = WC_NO_BEST_FIT_CHARS;
-    BOOL* check = &lost;
-    int size = WideCharToMultiByte(CP_ACP, flags, widePath, static_cast<int>(length), 0, 0, 0, check);
-    if (size == 0) {
-        // A UTF-8 code page takes neither the flag nor the check, and
-        // represents every path.
-        flags = 0;
-        check = 0;
-        size = WideCharToMultiByte(CP_ACP, flags, widePath, static_cast<int>(length), 0, 0, 0, check);
-    }
+    bool utf8 = GetACP() == CP_UTF8;
+    DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    int size = static_cast<int>(length) * 3;
     if (!path.reserve(size)) {
         reportOutOfMemory(owner);
         return false;
     }
-    path.setLength(WideCharToMultiByte(CP_ACP, flags, widePath, static_cast<int>(length), path.data(), size, 0, 0));
+    path.setLength(WideCharToMultiByte(CP_ACP, flags, widePath, static_cast<int>(length), path.data(), size, 0,
+                                       utf8 ? 0 : &lost));
     if (lost) {
         notifyError(owner,
                     "Path %s has characters outside the system's code page: move the program, or change the "
@@ -128,8 +151,9 @@ int ansiToUtf16(const char* text, int length, unsigned short* out) {
 bool RegistryKey::open(RegistryRoot root, const char* path) {
     close();
     HKEY key;
-    if (RegOpenKeyExA(root == currentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) !=
-        ERROR_SUCCESS) {
+    if (!loadRegistry() ||
+        registry.open(root == currentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) !=
+            ERROR_SUCCESS) {
         return false;
     }
     handle_ = key;
@@ -141,14 +165,15 @@ bool RegistryKey::readString(const char* name, String& out) const {
     HKEY key = static_cast<HKEY>(handle_);
     DWORD type = 0;
     DWORD size = 0;
-    if (RegQueryValueExA(key, name, 0, &type, 0, &size) != ERROR_SUCCESS || size == 0) return false;
-    if (type != REG_SZ && type != REG_EXPAND_SZ) return false;
+    // The type is checked once the data is read (it may change between the
+    // two calls).
+    if (registry.query(key, name, 0, &type, 0, &size) != ERROR_SUCCESS || size == 0) return false;
     String value;
     // One byte more than the data, so that data stored without its
     // terminating zero is still read as a whole, terminated text.
     if (!value.reserve(static_cast<int>(size))) return false;
     DWORD read = size;
-    if (RegQueryValueExA(key, name, 0, &type, reinterpret_cast<BYTE*>(value.data()), &read) != ERROR_SUCCESS ||
+    if (registry.query(key, name, 0, &type, reinterpret_cast<BYTE*>(value.data()), &read) != ERROR_SUCCESS ||
         (type != REG_SZ && type != REG_EXPAND_SZ) || read > size) {
         return false;
     }
@@ -165,7 +190,7 @@ bool RegistryKey::subkeyNames(StringList& names) const {
     char name[MAX_PATH];
     for (DWORD index = 0;; ++index) {
         DWORD length = MAX_PATH;
-        LONG result = RegEnumKeyExA(key, index, name, &length, 0, 0, 0, 0);
+        LONG result = registry.enumerate(key, index, name, &length, 0, 0, 0, 0);
         // A name of more than MAX_PATH bytes (255 double-byte characters can
         // be) is no runtime's version: pass it over and go on.
         if (result == ERROR_MORE_DATA) continue;
@@ -176,7 +201,7 @@ bool RegistryKey::subkeyNames(StringList& names) const {
 
 void RegistryKey::close() {
     if (handle_) {
-        RegCloseKey(static_cast<HKEY>(handle_));
+        registry.close(static_cast<HKEY>(handle_));
         handle_ = 0;
     }
 }

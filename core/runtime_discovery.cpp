@@ -9,21 +9,15 @@
 namespace {
 
 // Where today's installers register a runtime: one subkey per runtime below
-// Software\<path>, named after its version. The value that names the
-// runtime's folder lies at a place that depends on the layout.
-enum { javaSoft, hotspotMsi, openj9Msi, installationPath };
-
-struct RegistryLayout {
-    const char* below;  // between the version's subkey and the value
-    const char* value;
-};
-
-const RegistryLayout layoutKinds[] = {
-    {"", "JavaHome"},
-    {"\\hotspot\\MSI", "Path"},
-    {"\\openj9\\MSI", "Path"},
-    {"", "InstallationPath"},
-};
+// Software\<path>, named after its version. Below that subkey, at a path
+// that depends on the layout, a value names the runtime's folder. Per layout
+// here: that path, then the value's name, each ended by a zero; each layout
+// is known by the offset of its path.
+constexpr char layouts[] = "\0JavaHome\0\\hotspot\\MSI\0Path\0\\openj9\\MSI\0Path\0\0InstallationPath";
+enum { javaSoft = 0, hotspotMsi = 10, openj9Msi = 28, installationPath = 45 };
+static_assert(layouts[javaSoft + 1] == 'J' && layouts[hotspotMsi + 1] == 'h' && layouts[openj9Msi + 1] == 'o' &&
+                  layouts[installationPath + 1] == 'I',
+              "the offsets name the layouts");
 
 // In the order that decides between runtimes of equal versions; one text,
 // each path ended by a zero.
@@ -94,7 +88,8 @@ bool findNewlyRegisteredRuntime(JavaLauncher& launcher, String& runtimeHome) {
     // HKEY_CURRENT_USER, where per-user installs write.
     for (int group = 0; group < 2 * placeCount; ++group) {
         int place = group % placeCount;
-        const RegistryLayout& layout = layoutKinds[placeKinds[place]];
+        const char* below = layouts + placeKinds[place];
+        const char* value = below + strlen(below) + 1;
         const char* placePath = placePaths;
         for (int i = 0; i < place; ++i) placePath += strlen(placePath) + 1;
         RegistryRoot root = group < placeCount ? localMachine : currentUser;
@@ -116,8 +111,8 @@ bool findNewlyRegisteredRuntime(JavaLauncher& launcher, String& runtimeHome) {
             RegistryKey runtimeKey;
             String home;
             path.truncate(pathLength);
-            if (path.append(names.at(i)) && path.append(layout.below) && runtimeKey.open(root, path.text()) &&
-                runtimeKey.readString(layout.value, home) && !home.empty() && endWithBackslash(home) &&
+            if (path.append(names.at(i)) && path.append(below) && runtimeKey.open(root, path.text()) &&
+                runtimeKey.readString(value, home) && !home.empty() && endWithBackslash(home) &&
                 acceptRuntime(launcher, home, runtimeHome)) {
                 best = version;
                 found = true;
@@ -131,11 +126,12 @@ bool findNewlyRegisteredRuntime(JavaLauncher& launcher, String& runtimeHome) {
 // version it is taken only when the settings accept any version.
 bool findJavaHome(JavaLauncher& launcher, String& runtimeHome) {
     String home, release;
-    if (!environmentVariable("JAVA_HOME", home) || !endWithBackslash(home)) return false;
-    String releasePath;
     VersionNumber version;
-    bool known = releasePath.assign(home.text()) && releasePath.append("release") &&
-                 readFileStart(releasePath.text(), 1 << 16, release) && releaseVersion(release.text(), version);
+    if (!environmentVariable("JAVA_HOME", home) || !endWithBackslash(home)) return false;
+    int length = home.length();
+    bool known = home.append("release") && readFileStart(home.text(), 1 << 16, release) &&
+                 releaseVersion(release.text(), version);
+    home.truncate(length);
     if (known ? !inCurrentRange(launcher, version)
               : !(launcher.minimumVersion.isUnspecified() && launcher.maximumVersion.isUnspecified())) {
         return false;

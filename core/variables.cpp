@@ -35,14 +35,15 @@ bool expandVariables(const char* text, const char* programFolder, String& out) {
         if (!out.append(p, static_cast<int>(open - p))) return false;
         const char* name = open + 1;
         int length = static_cast<int>(close - name);
-        String value, variable;
+        // The name, then (when it is set) the variable's value.
+        String value;
         bool known = false;
         if (isProgramFolderName(name, length)) {
             if (!value.assign(programFolder)) return false;
             known = true;
         } else if (length > 0) {
-            if (!variable.assign(name, length)) return false;
-            known = environmentVariable(variable.text(), value);
+            if (!value.assign(name, length)) return false;
+            known = environmentVariable(value.text(), value);
         }
         if (known) {
             if (!out.append(value.text(), value.length())) return false;

@@ -423,9 +423,10 @@ CASES += [
                    cwd="work", log=launched("jre/bin/client")[:-2] + ["late failed 126", "detach", "destroy"]),
 
     # Variables in settings values.
+    # Wine sets LOCALAPPDATA itself; a variable of the test's own stands in for it.
     Case("variables: the example works from another current folder", program="app/App.exe",
-         settings=ini(class_path="%EXEDIR%\\lib\\viewer.jar", params='-Dviewer.data="%LOCALAPPDATA%\\Viewer"'),
-         files=runtime("app/jre"), cwd="elsewhere", env={"LOCALAPPDATA": "C:\\Users\\u\\AppData\\Local"},
+         settings=ini(class_path="%EXEDIR%\\lib\\viewer.jar", params='"-Dviewer.data=%TANDEM_DATA%\\Viewer"'),
+         files=runtime("app/jre"), cwd="elsewhere", env={"TANDEM_DATA": "C:\\Users\\u\\AppData\\Local"},
          log_dir="app/jre/bin/client",
          log=launched("app/jre/bin/client", options=("-Djava.class.path={dir}\\app\\lib\\viewer.jar",
                                                       "-Dviewer.data=C:\\Users\\u\\AppData\\Local\\Viewer"))),

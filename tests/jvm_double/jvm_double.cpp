@@ -303,14 +303,23 @@ __attribute__((unused)) void readSwitches() {
 
 // ---------------------------------------------------------------- an application's windows
 
+// user32 is loaded only when a switch asks for windows: loading it costs
+// time at every start, and the timed runs of the launcher must not pay it.
+template <typename Function>
+Function user32Function(const char* name) {
+    static HMODULE user32 = LoadLibraryA("user32.dll");
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name)));
+}
+#define USER32(name) user32Function<decltype(&name)>(#name)
+
 // The launcher's splash window as this process sees it: visible, hidden or
 // none.
 const char* splashState() {
     HWND window = 0;
-    while ((window = FindWindowExA(0, window, "SplashScreenWindow", 0)) != 0) {
+    while ((window = USER32(FindWindowExA)(0, window, "SplashScreenWindow", 0)) != 0) {
         DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        if (process == GetCurrentProcessId()) return IsWindowVisible(window) ? "visible" : "hidden";
+        USER32(GetWindowThreadProcessId)(window, &process);
+        if (process == GetCurrentProcessId()) return USER32(IsWindowVisible)(window) ? "visible" : "hidden";
     }
     return "none";
 }
@@ -326,33 +335,33 @@ void logSplash(const char* moment) {
 void showWindowFor(DWORD milliseconds) {
     WNDCLASSA windowClass;
     memset(&windowClass, 0, sizeof windowClass);
-    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpfnWndProc = USER32(DefWindowProcA);
     windowClass.hInstance = GetModuleHandleA(0);
-    windowClass.hCursor = LoadCursorA(0, IDC_ARROW);
+    windowClass.hCursor = USER32(LoadCursorA)(0, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     windowClass.lpszClassName = "DoubleApplicationWindow";
-    RegisterClassA(&windowClass);
+    USER32(RegisterClassA)(&windowClass);
     const int width = 480, height = 320;
-    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "Application", WS_OVERLAPPEDWINDOW,
-                                  (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-                                  (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, 0, 0,
+    HWND window = USER32(CreateWindowExA)(0, windowClass.lpszClassName, "Application", WS_OVERLAPPEDWINDOW,
+                                  (USER32(GetSystemMetrics)(SM_CXSCREEN) - width) / 2,
+                                  (USER32(GetSystemMetrics)(SM_CYSCREEN) - height) / 2, width, height, 0, 0,
                                   windowClass.hInstance, 0);
     if (!window) unexpectedCall("CreateWindowExA");
-    ShowWindow(window, SW_SHOWNORMAL);
-    UpdateWindow(window);
+    USER32(ShowWindow)(window, SW_SHOWNORMAL);
+    USER32(UpdateWindow)(window);
     DWORD started = GetTickCount();
     bool told = false;
     while (GetTickCount() - started < milliseconds) {
-        MsgWaitForMultipleObjects(0, 0, FALSE, 10, QS_ALLINPUT);
+        USER32(MsgWaitForMultipleObjects)(0, 0, FALSE, 10, QS_ALLINPUT);
         MSG message;
-        while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        while (USER32(PeekMessageA)(&message, 0, 0, 0, PM_REMOVE)) USER32(DispatchMessageA)(&message);
         if (!told && strcmp(splashState(), "none") == 0) {
             logSplash("window");
             told = true;
         }
     }
     if (!told) logSplash("window");
-    DestroyWindow(window);
+    USER32(DestroyWindow)(window);
 }
 
 // ---------------------------------------------------------------- objects and references
@@ -758,7 +767,7 @@ void callMain(size_t slot, jclass type, jmethodID id, va_list arguments) {
     if (switches.mainWindow) showWindowFor(switches.mainWindowTime);
     if (switches.mainBox) {
         Line line;
-        log(line.add("box ").add(static_cast<long long>(MessageBoxA(0, "A box from main.", "App", MB_OK | MB_ICONINFORMATION))));
+        log(line.add("box ").add(static_cast<long long>(USER32(MessageBoxA)(0, "A box from main.", "App", MB_OK | MB_ICONINFORMATION))));
     }
     if (switches.mainExits) ExitProcess(switches.mainExitCode);
     if (switches.mainThrows) raise("java/lang/RuntimeException");
