@@ -10,8 +10,9 @@ import os
 import struct
 import sys
 
-SYSTEM_DLLS = {"kernel32.dll", "advapi32.dll", "msvcrt.dll", "user32.dll", "gdi32.dll", "ole32.dll",
-               "comctl32.dll"}
+# No C runtime DLL: the programs bring the few C functions they use.
+SYSTEM_DLLS = {"kernel32.dll", "advapi32.dll", "user32.dll", "gdi32.dll", "ole32.dll", "comctl32.dll"}
+DYNAMIC_BASE, NX_COMPAT, NO_SEH = 0x40, 0x100, 0x400
 CONSOLE, WINDOWS = 3, 2
 KB = 1024
 # program, subsystem, largest size in bytes of the x86 and the x64 build
@@ -30,9 +31,10 @@ def read_image(path):
     optional = pe + 24
     magic = struct.unpack_from("<H", data, optional)[0]
     image_size = struct.unpack_from("<I", data, optional + 56)[0]
-    subsystem = struct.unpack_from("<H", data, optional + 68)[0]
+    subsystem, characteristics = struct.unpack_from("<HH", data, optional + 68)
     directories = optional + (96 if magic == 0x10B else 112)
     import_rva = struct.unpack_from("<I", data, directories + 8)[0]
+    exception_size = struct.unpack_from("<I", data, directories + 3 * 8 + 4)[0]
     section_table = optional + optional_size
     spans = []
     for i in range(sections):
@@ -65,7 +67,8 @@ def read_image(path):
             functions[dll] = count
             at += 20
     return {"machine": machine, "magic": magic, "subsystem": subsystem, "imports": imports,
-            "functions": functions, "size": len(data), "image_size": image_size}
+            "functions": functions, "size": len(data), "image_size": image_size,
+            "characteristics": characteristics, "exception_size": exception_size}
 
 
 def size_limits_apply():
@@ -94,6 +97,14 @@ def check(dist_dir):
                 foreign = [dll for dll in image["imports"] if dll not in SYSTEM_DLLS]
                 if foreign or "jvm.dll" in image["imports"]:
                     problems.append("imports %s" % ", ".join(image["imports"]))
+                # Relocatable and not executable where data lies; x86 images
+                # declare that they have no exception handlers, x64 images
+                # carry the unwind tables that the x64 ABI needs.
+                wanted = DYNAMIC_BASE | NX_COMPAT | (NO_SEH if arch == "x86" else 0)
+                if image["characteristics"] & wanted != wanted:
+                    problems.append("DLL characteristics %#x, expected %#x set" % (image["characteristics"], wanted))
+                if arch == "x64" and not image["exception_size"]:
+                    problems.append("no unwind tables")
                 if limits and image["size"] > limit:
                     problems.append("%d bytes, more than the limit of %d" % (image["size"], limit))
             label = "%s/%s" % (arch, name)
