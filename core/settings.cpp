@@ -4,8 +4,19 @@
 #include "java_launcher.h"
 #include "platform.h"
 
+namespace {
+
+// The last '.' of the file name, or null. A '.' in a folder name must not
+// count: C:\my.apps\viewer would otherwise read C:\my.ini.
+const char* extensionDot(const char* modulePath) {
+    const char* slash = findLastChar(modulePath, '\\');
+    return findLastChar(slash ? slash + 1 : modulePath, '.');
+}
+
+}  // namespace
+
 bool settingsPathFromModulePath(const char* modulePath, String& out) {
-    const char* dot = findLastChar(modulePath, '.');
+    const char* dot = extensionDot(modulePath);
     if (!dot) return false;
     return out.assign(modulePath, static_cast<int>(dot - modulePath) + 1) && out.append("ini");
 }
@@ -13,7 +24,7 @@ bool settingsPathFromModulePath(const char* modulePath, String& out) {
 bool getSettingsPath(String& out, WindowHandle owner) {
     String modulePath;
     if (!getModulePath(modulePath, owner)) return false;
-    if (!findLastChar(modulePath.text(), '.')) return false;
+    if (!extensionDot(modulePath.text())) return false;
     if (!settingsPathFromModulePath(modulePath.text(), out)) {
         reportOutOfMemory(owner);
         return false;

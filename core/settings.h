@@ -1,4 +1,5 @@
-// The settings file: the executable's path up to its last '.', then "ini".
+// The settings file: the executable's path up to the last '.' of its file
+// name, then "ini".
 #pragma once
 
 #include "error_report.h"
@@ -6,11 +7,11 @@
 
 struct JavaLauncher;
 
-// Settings path for an executable path; false when the path holds no '.'.
+// Settings path for an executable path; false when its file name holds no '.'.
 bool settingsPathFromModulePath(const char* modulePath, String& out);
 
 // The settings file of the running executable. False when the executable's
-// path cannot be had (reported) or holds no '.' (not reported).
+// path cannot be had (reported) or its file name holds no '.' (not reported).
 bool getSettingsPath(String& out, WindowHandle owner);
 
 // Reads class path, VM parameters, main class and version bounds into the

@@ -12,8 +12,11 @@ TEST(SettingsPath, FromModulePath) {
     struct { const char* modulePath; bool result; const char* path; } rows[] = {
         {"C:\\Apps\\Viewer.exe", true, "C:\\Apps\\Viewer.ini"},
         {"C:\\Apps\\Viewer.v2.exe", true, "C:\\Apps\\Viewer.v2.ini"},
-        // The last '.' counts even when it lies in a folder name.
-        {"C:\\my.apps\\Viewer", true, "C:\\my.ini"},
+        // Only a '.' in the file name counts, never one in a folder name.
+        {"C:\\my.apps\\Viewer", false, "unchanged"},
+        {"C:\\my.apps\\Viewer.exe", true, "C:\\my.apps\\Viewer.ini"},
+        // The trail byte '\\' of a double-byte character separates nothing.
+        {"C:\\a.b\x95\x5C" "c", true, "C:\\a.ini"},
         {"Viewer.", true, "Viewer.ini"},
         {"C:\\Apps\\Viewer", false, "unchanged"},
         {"", false, "unchanged"},
@@ -99,6 +102,8 @@ TEST_F(ReadSettings, Failures) {
         {"no main class", "C:\\Apps\\Viewer.exe", "app.jar", "", {"Main class was not specified in INI file."}},
         // Without a '.' no settings file can be named: false, and nothing is shown.
         {"no dot", "C:\\Apps\\Viewer", "app.jar", "a.Main", {}},
+        // C:\my.ini is not read (it would say the class path is missing).
+        {"a dot only in a folder name", "C:\\my.apps\\Viewer", "app.jar", "a.Main", {}},
     };
     for (const auto& row : rows) {
         SetUp();
