@@ -1,11 +1,13 @@
 #!/bin/bash
 # Runs every test: builds dist/ (build.sh), then the native test build, then
 # CTest over all of it (unit tests natively and under wine64, the real-JVM
-# contract test, and the end-to-end tables under Wine on dist/x86 and dist/x64).
+# contract test, the end-to-end tables under Wine on dist/x86 and dist/x64, and
+# a few seconds of each fuzz target).
 # Installs what it needs with apt-get when it is missing: Wine (64- and 32-bit),
-# Xvfb, GoogleTest. Where this kernel cannot run 32-bit code, the shared
-# i686-run tools beside the project (../shared/i686-run) run the 32-bit side
-# under qemu; without them the x86 runs are reported as skipped.
+# Xvfb, GoogleTest, clang with libFuzzer (for the fuzz smoke runs). Where this
+# kernel cannot run 32-bit code, the shared i686-run tools beside the project
+# (../shared/i686-run) run the 32-bit side under qemu; without them the x86
+# runs are reported as skipped.
 set -euo pipefail
 cd "$(dirname "$0")"
 shared=${TANDEM_SHARED_DIR:-$(pwd)/../shared}
@@ -27,6 +29,9 @@ native32() {
 
 apt_install cmake g++ python3 googletest libgtest-dev xvfb wine wine64
 command -v javac >/dev/null || apt_install openjdk-17-jdk-headless
+if ! apt_install clang libclang-rt-14-dev; then
+    echo "test.sh: clang and libclang-rt-14-dev could not be installed; the fuzz runs will be skipped"
+fi
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
     dpkg --add-architecture i386
     updated=0

@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include <limits.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -32,8 +34,10 @@ bool String::equals(const char* other) const {
 }
 
 bool String::reserve(int capacity) {
+    if (capacity < 0) return false;
     if (capacity <= capacity_ && capacity_) return true;
-    int grown = capacity_ * 2;
+    // Doubling past INT_MAX would wrap; the request itself still fits.
+    int grown = capacity_ > INT_MAX / 2 ? INT_MAX : capacity_ * 2;
     if (grown < capacity) grown = capacity;
     if (grown < 15) grown = 15;
     char* bigger = static_cast<char*>(realloc(capacity_ ? data_ : 0, static_cast<size_t>(grown) + 1));
@@ -61,6 +65,7 @@ bool String::assign(const char* source, int count) {
 bool String::append(const char* source) { return append(source, static_cast<int>(strlen(source))); }
 
 bool String::append(const char* source, int count) {
+    if (count < 0 || count > INT_MAX - length_) return false;
     if (count == 0) return reserve(length_);
     if (!reserve(length_ + count)) return false;
     memmove(data_ + length_, source, static_cast<size_t>(count));
@@ -85,6 +90,8 @@ bool StringList::append(const char* text) { return append(text, static_cast<int>
 
 bool StringList::append(const char* text, int length) {
     if (count_ == capacity_) {
+        // Neither the count nor the byte size of the array may wrap.
+        if (capacity_ > INT_MAX / 2 || static_cast<size_t>(capacity_) * 2 > SIZE_MAX / sizeof(String)) return false;
         int grown = capacity_ ? capacity_ * 2 : 8;
         String* bigger = static_cast<String*>(realloc(static_cast<void*>(items_), sizeof(String) * static_cast<size_t>(grown)));
         if (!bigger) return false;

@@ -133,8 +133,8 @@ CASES = [
     Case("no main class", settings=ini(main=None), out=error(b"Main class was not specified in INI file."),
          code=FAILED),
     Case("program path without a dot is silent", program="plain/App", settings=ini(), code=FAILED),
-    # Only the file name's '.' names the settings file: my.ini is never read.
-    Case("an extensionless program in a folder with a dot is silent", program="my.apps/App",
+    # Reading my.ini would report its missing main class.
+    Case("a dot only in the folder name is silent and reads no my.ini", program="my.apps/App",
          settings=("my.ini", ini(main=None)), code=FAILED),
     Case("a value longer than 255 characters is read whole", settings=ini(class_path="c" * 700),
          files=runtime("jre"), log_dir="jre/bin/client",

@@ -104,6 +104,8 @@ TEST_F(ReadSettings, Failures) {
         {"no main class", "C:\\Apps\\Viewer.exe", "app.jar", "", {"Main class was not specified in INI file."}},
         // Without a '.' no settings file can be named: false, and nothing is shown.
         {"no dot", "C:\\Apps\\Viewer", "app.jar", "a.Main", {}},
+        // C:\my.ini is not read (it would say the class path is missing).
+        {"a dot only in a folder name", "C:\\my.apps\\Viewer", "app.jar", "a.Main", {}},
     };
     for (const auto& row : rows) {
         SetUp();

@@ -1,5 +1,6 @@
 // Owned strings and string lists. Built natively with the address sanitizer,
 // so a bad move, overrun or leak in them fails these tests.
+#include <limits.h>
 #include <string.h>
 
 #include <string>
@@ -51,6 +52,21 @@ TEST(String, SwapExchangesContents) {
     EXPECT_STREQ("", a.text());
     EXPECT_STREQ("first", b.text());
     EXPECT_EQ(5, b.length());
+}
+
+TEST(String, SizesPastIntRangeAreRefused) {
+    String s;
+    ASSERT_TRUE(s.assign("hello"));
+    const char* before = s.text();
+    // A length that wraps int must fail before any byte is read or any memory is asked for.
+    EXPECT_FALSE(s.reserve(-1));
+    EXPECT_FALSE(s.assign("x", -1));
+    EXPECT_FALSE(s.append("x", -1));
+    EXPECT_FALSE(s.append("x", INT_MAX));
+    EXPECT_FALSE(s.append("x", INT_MAX - 4));
+    EXPECT_STREQ("hello", s.text());
+    EXPECT_EQ(5, s.length());
+    EXPECT_EQ(before, s.text());
 }
 
 TEST(StringList, AppendFindRemoveClear) {

@@ -1,0 +1,44 @@
+// The settings path derived from the program's path, under code page 932: it
+// is the path up to the last '.' of the file name plus "ini", where that '.'
+// starts a character and no '\\' character follows it; a file name without a
+// '.' gives no path and leaves the output alone. getSettingsPath agrees and
+// never shows a message for it.
+#include <string.h>
+
+#include <string>
+
+#include "fuzz.h"
+#include "settings.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string path(reinterpret_cast<const char*>(data), size);
+    path.resize(strlen(path.c_str()));
+
+    std::vector<size_t> starts = characterStarts(path.c_str());
+    starts.pop_back();  // the terminator
+    size_t nameStart = 0, dot = std::string::npos;
+    for (size_t at : starts) {
+        if (path[at] == '\\') nameStart = at + 1, dot = std::string::npos;
+        if (path[at] == '.') dot = at;
+    }
+
+    String out;
+    FUZZ_CHECK(out.assign("unchanged"));
+    bool named = settingsPathFromModulePath(path.c_str(), out);
+    std::string result(out.text(), static_cast<size_t>(out.length()));
+    FUZZ_CHECK(named == (dot != std::string::npos));
+    if (named) {
+        FUZZ_CHECK(dot >= nameStart);
+        FUZZ_CHECK(result == path.substr(0, dot + 1) + "ini");
+    } else {
+        FUZZ_CHECK(result == "unchanged");
+    }
+
+    fuzzModulePath = path.c_str();
+    fuzzMessages = 0;
+    String viaModule;
+    FUZZ_CHECK(getSettingsPath(viaModule, 0) == named);
+    FUZZ_CHECK(fuzzMessages == 0);
+    if (named) FUZZ_CHECK(viaModule.equals(out.text()));
+    return 0;
+}
