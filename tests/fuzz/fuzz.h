@@ -18,6 +18,10 @@
 extern const char* fuzzModulePath;
 extern int fuzzMessages;
 
+// What environmentVariable answers for a name: a value, or null when the
+// variable is not set. Null: nothing is set.
+extern const char* (*fuzzEnvironment)(const char* name);
+
 // Offsets of the characters of text, stepped with nextChar, followed by the
 // offset of the terminating zero.
 std::vector<size_t> characterStarts(const char* text);

@@ -4,7 +4,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "java_launcher.h"
+#include "jvm.h"
 #include "platform.h"
+#include "program.h"
 
 const char* fuzzModulePath = "";
 int fuzzMessages = 0;
@@ -31,3 +34,26 @@ bool getModulePath(String& out, WindowHandle) { return out.assign(fuzzModulePath
 bool readProfileString(const char*, const char*, const char*, String& out) { return out.assign(""); }
 
 void showError(WindowHandle, const char*) { ++fuzzMessages; }
+
+// What environmentVariable answers: the targets set it.
+const char* (*fuzzEnvironment)(const char* name) = 0;
+
+bool environmentVariable(const char* name, String& out) {
+    const char* value = fuzzEnvironment ? fuzzEnvironment(name) : 0;
+    return value && *value && out.assign(value);
+}
+
+// The rest of the platform is never reached by the targets; it only has to
+// exist for the core's sources to link.
+const char* processCommandLine() { return ""; }
+bool fileExists(const char*) { return false; }
+bool readFileStart(const char*, int, String&) { return false; }
+int ansiToUtf16(const char*, int length, unsigned short*) { return length > 0 ? 0 : 0; }
+bool RegistryKey::open(RegistryRoot, const char*) { return false; }
+bool RegistryKey::readString(const char*, String&) const { return false; }
+bool RegistryKey::subkeyNames(StringList&) const { return true; }
+void RegistryKey::close() { handle_ = 0; }
+bool isCommandLineSpace(unsigned char byte) { return byte == ' '; }
+bool showSplashUnlessSwitchedOff(JavaLauncher&) { return true; }
+void destroySplashScreen(JavaLauncher&) {}
+bool loadVmLibrary(JavaLauncher&) { return false; }

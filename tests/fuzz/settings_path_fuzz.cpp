@@ -1,13 +1,15 @@
 // The settings path derived from the program's path, under code page 932: it
 // is the path up to the last '.' of the file name plus "ini", where that '.'
 // starts a character and no '\\' character follows it; a file name without a
-// '.' gives no path and leaves the output alone. getSettingsPath agrees and
-// never shows a message for it.
+// '.' gives no path and leaves the output alone. openSettings agrees, never
+// shows a message for it, and names the program's folder (for %EXEDIR%) as
+// the path up to its last '\' character, without it.
 #include <string.h>
 
 #include <string>
 
 #include "fuzz.h"
+#include "java_launcher.h"
 #include "settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -36,9 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     fuzzModulePath = path.c_str();
     fuzzMessages = 0;
-    String viaModule;
-    FUZZ_CHECK(getSettingsPath(viaModule, 0) == named);
+    JavaLauncher launcher;
+    SettingsFile settings;
+    // An empty path reads as not yet known; the launcher never has one.
+    bool opened = openSettings(launcher, settings);
     FUZZ_CHECK(fuzzMessages == 0);
-    if (named) FUZZ_CHECK(viaModule.equals(out.text()));
+    if (!path.empty()) {
+        FUZZ_CHECK(opened == named);
+        if (named) {
+            FUZZ_CHECK(settings.path.equals(out.text()));
+            std::string folder = nameStart ? path.substr(0, nameStart - 1) : "";
+            FUZZ_CHECK(std::string(settings.programFolder.text()) == folder);
+        }
+    }
     return 0;
 }

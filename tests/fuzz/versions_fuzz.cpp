@@ -9,6 +9,9 @@
 //    magnitude ('-' separates), and the trailing ones it leaves out (each 0 or
 //    65535) come back as the fill of the new parse.
 //  - requirementText is one of the five documented phrases.
+//  - parseCurrent is parse, then, when the first component is 1 and the
+//    text gave a second one, the leading 1 dropped and the last component
+//    the fill; an empty text changes nothing.
 #include <string.h>
 
 #include <algorithm>
@@ -57,6 +60,24 @@ void checkParse(const std::string& text, int fill, const VersionNumber& before, 
     }
 }
 
+void checkParseCurrent(const char* text, int fill, const VersionNumber& before, const VersionNumber& parsed) {
+    VersionNumber current = before;
+    bool result = current.parseCurrent(text, fill);
+    FUZZ_CHECK(result == !parsed.isAllZero() || result == (strpbrk(text, "0123456789") != 0));
+    int runs = 0;
+    for (const char* p = text; *p;) {
+        if (!isDigit(*p)) { ++p; continue; }
+        ++runs;
+        while (isDigit(*p)) ++p;
+    }
+    VersionNumber expected = parsed;
+    if (runs >= 2 && parsed.components[0] == 1) {
+        for (int i = 0; i < 3; ++i) expected.components[i] = parsed.components[i + 1];
+        expected.components[3] = fill;
+    }
+    FUZZ_CHECK(sameComponents(current, expected));
+}
+
 VersionNumber versionFrom(FuzzedDataProvider& input) {
     VersionNumber version;
     if (input.ConsumeBool()) {
@@ -69,6 +90,7 @@ VersionNumber versionFrom(FuzzedDataProvider& input) {
     std::string text = input.ConsumeRandomLengthString(64);
     bool result = version.parse(text.c_str(), fill);
     checkParse(text.c_str(), fill, before, version, result);
+    checkParseCurrent(text.c_str(), fill, before, version);
     return version;
 }
 
