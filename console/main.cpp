@@ -7,30 +7,17 @@
 
 namespace {
 
-// Writes text to standard output with every line feed as CR LF, as the C
-// runtime's text mode writes it. A failed write is ignored.
-void writeOutput(const char* text, int length) {
-    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    char buffer[256];
-    int used = 0;
-    DWORD written;
-    for (int i = 0; i < length; ++i) {
-        if (used > static_cast<int>(sizeof buffer) - 2) {
-            WriteFile(output, buffer, used, &written, 0);
-            used = 0;
-        }
-        if (text[i] == '\n') buffer[used++] = '\r';
-        buffer[used++] = text[i];
-    }
-    if (used > 0) WriteFile(output, buffer, used, &written, 0);
-}
-
+// Writes "Error: <message> " and a line end to standard output in one piece,
+// with every line feed as CR LF, as the C runtime's text mode writes it. A
+// failed write is ignored.
 void printError(const char* message) {
-    writeOutput("Error: ", 7);
-    int length = 0;
-    while (message[length]) ++length;
-    writeOutput(message, length);
-    writeOutput(" \n", 2);
+    String line;
+    bool whole = line.assign("Error: ");
+    for (const char* p = message; whole && *p; ++p) whole = (*p != '\n' || line.append('\r')) && line.append(*p);
+    DWORD written;
+    if (whole && line.append(" \r\n")) {
+        WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.text(), static_cast<DWORD>(line.length()), &written, 0);
+    }
 }
 
 }  // namespace

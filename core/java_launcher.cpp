@@ -51,7 +51,8 @@ bool JavaLauncher::prepare() {
     bool librarySought = runtimeHome.empty() && findInstalledRuntime(*this, runtimeHome);
 
     String requirement;
-    if (!requirementText(minimumVersion, maximumVersion, requirement)) {
+    if (!requirementText(minimumVersion, maximumVersion, requirement) ||
+        (!runtimeHome.empty() && !librarySought && !findVmLibrary(runtimeHome.text(), vmLibraryPath))) {
         reportOutOfMemory(splashWindow);
         return false;
     }
@@ -60,10 +61,6 @@ bool JavaLauncher::prepare() {
                     "Java Runtime Environment (JRE) not found. Please download and install JRE (%s) from: \n"
                     TANDEM_DOWNLOAD_PAGE,
                     requirement.text());
-        return false;
-    }
-    if (!librarySought && !findVmLibrary(runtimeHome.text(), vmLibraryPath)) {
-        reportOutOfMemory(splashWindow);
         return false;
     }
     if (vmLibraryPath.empty()) {

@@ -56,6 +56,16 @@ bool endWithBackslash(String& folder) {
     return (slash && slash[1] == 0) || folder.append('\\');
 }
 
+// The folder that value names in the key path + name + below, ending with a
+// backslash. An empty folder is no runtime: taken as a lone backslash it
+// would name the root of the current drive.
+bool readRegisteredHome(RegistryRoot root, String& path, const char* name, const char* below, const char* value,
+                        String& home) {
+    RegistryKey key;
+    return path.append(name) && path.append(below) && key.open(root, path.text()) && key.readString(value, home) &&
+           !home.empty() && endWithBackslash(home);
+}
+
 bool inCurrentRange(const JavaLauncher& launcher, const VersionNumber& version) {
     const VersionNumber& maximum = launcher.currentMaximum;
     return version.compare(launcher.currentMinimum) >= 0 && (maximum.isAllZero() || version.compare(maximum) <= 0);
@@ -108,11 +118,9 @@ bool findNewlyRegisteredRuntime(JavaLauncher& launcher, String& runtimeHome) {
                 (found && version.compare(best) <= 0)) {
                 continue;
             }
-            RegistryKey runtimeKey;
             String home;
             path.truncate(pathLength);
-            if (path.append(names.at(i)) && path.append(below) && runtimeKey.open(root, path.text()) &&
-                runtimeKey.readString(value, home) && !home.empty() && endWithBackslash(home) &&
+            if (readRegisteredHome(root, path, names.at(i), below, value, home) &&
                 acceptRuntime(launcher, home, runtimeHome)) {
                 best = version;
                 found = true;
@@ -199,16 +207,11 @@ bool findRegisteredRuntime(JavaLauncher& launcher, String& runtimeHome) {
     int chosen = chooseRegisteredRuntime(names, launcher.minimumVersion, launcher.maximumVersion);
     if (chosen < 0) return false;
 
-    String runtimeKeyPath;
-    if (!runtimeKeyPath.assign(registrationKey) || !runtimeKeyPath.append('\\') || !runtimeKeyPath.append(names.at(chosen))) {
+    String path, home;
+    if (!path.assign(registrationKey) || !path.append('\\') ||
+        !readRegisteredHome(localMachine, path, names.at(chosen), "", "JavaHome", home)) {
         return false;
     }
-    RegistryKey runtimeKey;
-    runtimeKey.openLocalMachine(runtimeKeyPath.text());
-    String home;
-    // An empty home is no runtime: taken as a lone backslash it would name the
-    // root of the current drive.
-    if (!runtimeKey.readString("JavaHome", home) || home.empty() || !endWithBackslash(home)) return false;
     runtimeHome.swap(home);
     return true;
 }

@@ -77,16 +77,17 @@ bool VersionNumber::toText(String& out) const {
 }
 
 bool requirementText(const VersionNumber& minimum, const VersionNumber& maximum, String& out) {
-    String low, high;
     bool lowFree = minimum.isUnspecified();
     bool highFree = maximum.isUnspecified();
     if (lowFree && highFree) return out.assign("latest version");
+    String low, high;
     if (!minimum.toText(low) || !maximum.toText(high)) return false;
-    if (lowFree) return formatMessage(out, "maximum %s", high.text(), 0);
-    if (highFree) return formatMessage(out, "minimum %s", low.text(), 0);
-    if (minimum.equals(maximum)) return formatMessage(out, "version %s is required", low.text(), 0);
-    if (!formatMessage(out, "between %s and ", low.text(), 0)) return false;
-    return out.append(high.text(), high.length());
+    // Two bounds that differ name both: the first through the format, the
+    // second appended.
+    bool both = !lowFree && !highFree && !minimum.equals(maximum);
+    const char* format = lowFree ? "maximum %s" : highFree ? "minimum %s" : both ? "between %s and " : "version %s is required";
+    return formatMessage(out, format, lowFree ? high.text() : low.text(), 0) &&
+           (!both || out.append(high.text(), high.length()));
 }
 
 bool releaseVersion(const char* releaseText, VersionNumber& out) {
