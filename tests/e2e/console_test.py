@@ -365,7 +365,7 @@ CASES += [
          files=runtime("jdk8/jre", "server"),
          keys=[newer(r"JavaSoft\Java Development Kit\{v}", "JavaHome", "{dir}\\jdk8", "1.8.0_392")],
          **chosen("jdk8/jre", "server")),
-    Case("a name without digits is never chosen", settings=ini(maximum="any"), files=registered("a"),
+    Case("a name without digits is never chosen in the newer places", settings=ini(maximum="any"), files=registered("a"),
          keys=[jdk("current", "{dir}\\a")], code=FAILED, out=jre_missing(b"latest version")),
     # The machine type of the VM library.
     Case("a runtime of the other architecture is skipped", settings=ini(maximum="any"),
