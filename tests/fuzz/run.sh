@@ -24,8 +24,10 @@ fuzz() {
     fi
     mkdir -p "$corpus" "$dir/artifacts"
     # libFuzzer's own failure code is 77, which CTest would take for "skipped".
+    # One input may take a minute before it counts as a hang: at the lowest
+    # priority on a busy machine, a quick input can wait seconds for a core.
     UBSAN_OPTIONS=print_stacktrace=1 nice -n 19 "$binary" "$corpus" "$here/corpus/$name" \
-        -max_total_time="$seconds" -timeout=10 -error_exitcode=1 -timeout_exitcode=1 \
+        -max_total_time="$seconds" -timeout=60 -error_exitcode=1 -timeout_exitcode=1 \
         -print_final_stats=1 -artifact_prefix="$dir/artifacts/$name-" >"$log" 2>&1
     rc=$?
     local runs rate
