@@ -30,6 +30,9 @@ bool fileExists(const char* path);
 // opened or read; out is then unchanged. Nothing is written.
 bool readFileStart(const char* path, int limit, String& out);
 
+// The system's error code of the last platform call that failed.
+int lastSystemError();
+
 // Converts length bytes of ANSI text to UTF-16 in out, which has room for
 // length units (no ANSI character takes more units than bytes). The number
 // of units written.

@@ -143,6 +143,8 @@ bool readFileStart(const char* path, int limit, String& out) {
     return true;
 }
 
+int lastSystemError() { return static_cast<int>(GetLastError()); }
+
 int ansiToUtf16(const char* text, int length, unsigned short* out) {
     if (length <= 0) return 0;
     return MultiByteToWideChar(CP_ACP, 0, text, length, reinterpret_cast<WCHAR*>(out), length);

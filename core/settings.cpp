@@ -73,18 +73,31 @@ bool readSettings(JavaLauncher& launcher) {
                           : values[mainClassValue].empty() ? "Main class was not specified in INI file."
                                                            : 0;
     if (missing) {
-        // Windows' profile reader does not understand the UTF-8 byte order
-        // mark that some editors write, and loses the first section to it:
-        // name that cause rather than only the missing value.
+        // Name the cause rather than only the missing value where there is
+        // one: a settings file that is there but cannot be opened (a folder
+        // of that name, a path too long for the system's file functions)
+        // reads as empty; and Windows' profile reader does not understand the
+        // UTF-8 byte order mark that some editors write, and loses the first
+        // section to it.
         String start;
-        if (readFileStart(settings.path.text(), 3, start) && start.equals("\xEF\xBB\xBF")) {
+        const char* path = settings.path.text();
+        if (!readFileStart(path, 3, start)) {
+            // 2 is ERROR_FILE_NOT_FOUND: no settings file at all. Told in the
+            // form of the other Windows errors, whose text the programs hold
+            // already: the 32-bit tandemw has no room for one more.
+            int error = lastSystemError();
+            if (error != 2) {
+                notifyError(owner, "Windows exception: %s (errno = %d).\n", path, error);
+                return false;
+            }
+        } else if (start.equals("\xEF\xBB\xBF")) {
             notifyError(owner,
                         "INI file %s starts with a UTF-8 byte order mark, which Windows cannot read: save it as "
                         "ANSI or UTF-16.",
-                        settings.path.text());
-        } else {
-            notifyError(owner, missing);
+                        path);
+            return false;
         }
+        notifyError(owner, missing);
         return false;
     }
 

@@ -48,6 +48,9 @@ bool environmentVariable(const char*, String&) { return false; }
 
 bool readFileStart(const char*, int, String&) { return false; }
 
+// No file is there: ERROR_FILE_NOT_FOUND.
+int lastSystemError() { return 2; }
+
 // The bytes are decoded with the locale's character set, as Windows decodes
 // them with its ANSI code page; wchar_t is UTF-32 here, so characters past
 // U+FFFF become surrogate pairs. Each byte yields at most one unit, except

@@ -48,6 +48,7 @@ bool environmentVariable(const char* name, String& out) {
 const char* processCommandLine() { return ""; }
 bool fileExists(const char*) { return false; }
 bool readFileStart(const char*, int, String&) { return false; }
+int lastSystemError() { return 2; }
 int ansiToUtf16(const char*, int length, unsigned short*) { return length > 0 ? 0 : 0; }
 bool RegistryKey::open(RegistryRoot, const char*) { return false; }
 bool RegistryKey::readString(const char*, String&) const { return false; }

@@ -76,6 +76,8 @@ bool readFileStart(const char* path, int limit, String& out) {
     return out.assign(found->second.data(), length < limit ? length : limit);
 }
 
+int lastSystemError() { return fake.readError; }
+
 // Latin-1: each byte is one unit.
 int ansiToUtf16(const char* text, int length, unsigned short* out) {
     for (int i = 0; i < length; ++i) out[i] = static_cast<unsigned char>(text[i]);

@@ -27,6 +27,7 @@ struct FakePlatform {
     std::map<std::string, FakeRegistryKey> userRegistry;  // the same below HKCU
     std::map<std::string, std::string> environment;  // name (upper case) -> value
     std::map<std::string, std::string> contents;     // lower-case path -> bytes a file read gives
+    int readError = 2;                              // what a failed file read leaves: ERROR_FILE_NOT_FOUND
     std::vector<std::string> messages;              // each notifyError, formatted
 
     void setProfile(const std::string& path, const std::string& section, const std::string& key,

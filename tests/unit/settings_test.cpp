@@ -99,17 +99,22 @@ TEST_F(ReadSettings, NoParametersGiveTheClassPathAlone) {
 }
 
 TEST_F(ReadSettings, Failures) {
-    struct { const char* what; const char* modulePath; const char* classPath; const char* mainClass; Entries messages; } rows[] = {
-        {"no class path", "C:\\Apps\\Viewer.exe", "", "a.Main", {"Java Class Path was not specified in INI file."}},
-        {"no main class", "C:\\Apps\\Viewer.exe", "app.jar", "", {"Main class was not specified in INI file."}},
+    // readError: why the settings file could not be opened (2: it is not there).
+    struct { const char* what; const char* modulePath; const char* classPath; const char* mainClass; int readError; Entries messages; } rows[] = {
+        {"no class path", "C:\\Apps\\Viewer.exe", "", "a.Main", 2, {"Java Class Path was not specified in INI file."}},
+        {"no main class", "C:\\Apps\\Viewer.exe", "app.jar", "", 2, {"Main class was not specified in INI file."}},
+        // A file that is there but cannot be opened (5: a folder of that name;
+        // 206: a path too long) reads as empty: its values are not missing.
+        {"cannot be opened", "C:\\Apps\\Viewer.exe", "", "", 206, {"Windows exception: C:\\Apps\\Viewer.ini (errno = 206).\n"}},
         // Without a '.' no settings file can be named: false, and nothing is shown.
-        {"no dot", "C:\\Apps\\Viewer", "app.jar", "a.Main", {}},
+        {"no dot", "C:\\Apps\\Viewer", "app.jar", "a.Main", 2, {}},
         // C:\my.ini is not read (it would say the class path is missing).
-        {"a dot only in a folder name", "C:\\my.apps\\Viewer", "app.jar", "a.Main", {}},
+        {"a dot only in a folder name", "C:\\my.apps\\Viewer", "app.jar", "a.Main", 2, {}},
     };
     for (const auto& row : rows) {
         SetUp();
         fake.modulePath = row.modulePath;
+        fake.readError = row.readError;
         fake.setProfile(iniPath, "Class Path", "Class Path", row.classPath);
         set("Main Class", row.mainClass);
         JavaLauncher launcher;
