@@ -81,13 +81,14 @@ bool invokeMain(JavaLauncher& launcher) {
         return false;
     }
     jclass mainClass = env->FindClass(utfName);
+    env->ReleaseStringUTFChars(className, utfName);
     if (!mainClass) {
         env->ExceptionDescribe();
-        notifyError(owner, "Could not find the main class %s.\n", utfName);
-        env->ReleaseStringUTFChars(className, utfName);
+        // The name as written, in the code page of every other message: the
+        // modified UTF-8 that FindClass takes would show as other characters.
+        notifyError(owner, "Could not find the main class %s.\n", launcher.mainClass.text());
         return false;
     }
-    env->ReleaseStringUTFChars(className, utfName);
     jmethodID mainMethod = env->GetStaticMethodID(mainClass, "main", "([Ljava/lang/String;)V");
     if (!mainMethod) {
         // A VM leaves NoSuchMethodError pending here. Its description alone
