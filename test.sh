@@ -4,10 +4,10 @@
 # contract test, the end-to-end tables under Wine on dist/x86 and dist/x64, and
 # a few seconds of each fuzz target).
 # Installs what it needs with apt-get when it is missing: Wine (64- and 32-bit),
-# Xvfb, GoogleTest, clang with libFuzzer (for the fuzz smoke runs). Where this
-# kernel cannot run 32-bit code, the shared i686-run tools beside the project
-# (../shared/i686-run) run the 32-bit side under qemu; without them the x86
-# runs are reported as skipped.
+# Xvfb, GoogleTest, clang with libFuzzer (for the fuzz smoke runs), and the
+# locales that the tests use. Where this kernel cannot run 32-bit code, the
+# shared i686-run tools beside the project (../shared/i686-run) run the 32-bit
+# side under qemu; without them the x86 runs are reported as skipped.
 set -euo pipefail
 cd "$(dirname "$0")"
 shared=${TANDEM_SHARED_DIR:-$(pwd)/../shared}
@@ -49,6 +49,12 @@ fi
 if ! locale -a 2>/dev/null | grep -qix 'en_US.iso88591'; then
     apt_install locales
     localedef -i en_US -f ISO-8859-1 en_US.ISO-8859-1 || echo "test.sh: could not generate en_US.ISO-8859-1"
+fi
+# Under a Japanese locale Wine gives Windows programs code page 932, whose
+# double-byte characters the hostile-input tests put in paths and names.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+    apt_install locales
+    localedef -i ja_JP -f UTF-8 ja_JP.UTF-8 || echo "test.sh: could not generate ja_JP.UTF-8; the code page 932 tests are skipped"
 fi
 
 ./build.sh

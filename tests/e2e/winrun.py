@@ -5,6 +5,7 @@ WINEPREFIX (and DISPLAY when asked) for the architecture under test. Exit codes
 are read on the Windows side, by the launch helper, because a Linux exit status
 keeps only 8 bits.
 """
+import hashlib
 import os
 import subprocess
 import tempfile
@@ -39,9 +40,11 @@ def environment(extra=None):
     return env
 
 
-def run(command_line, cwd, timeout=120, stdin=None, env=None, merged=False):
+def run(command_line, cwd, timeout=120, stdin=None, env=None, merged=False, wide=False):
     """Starts a raw Windows command line (bytes) in cwd, exactly as given,
     with environment(env). With merged, standard error goes into standard output.
+    With wide, the bytes are UTF-8 and the program is started through
+    CreateProcessW: for a path that the ANSI code page cannot hold.
 
     Returns (stdout bytes, stderr bytes, full 32-bit exit code). The launch
     helper is a 64-bit program, so it runs natively on wine64 and starts 32-bit
@@ -55,7 +58,7 @@ def run(command_line, cwd, timeout=120, stdin=None, env=None, merged=False):
     with tempfile.TemporaryDirectory() as scratch:
         code_file = os.path.join(scratch, "code.txt")
         completed = subprocess.run(
-            [WINE64, launcher, windows_path(code_file), command_line.hex()],
+            [WINE64, launcher] + (["-w"] if wide else []) + [windows_path(code_file), command_line.hex()],
             cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT if merged else subprocess.PIPE,
             env=environment(env),
             stdin=subprocess.DEVNULL if stdin is None else stdin, timeout=timeout)
@@ -81,3 +84,30 @@ def import_registry(text, cwd):
     else:
         raise RuntimeError("regedit failed: %s" % done.stderr.decode("latin-1", "replace")[-300:])
     os.remove(path)
+
+
+# What the test doubles write beside themselves: no part of what the launcher leaves.
+DOUBLE_LOGS = ("jvm.log", "probe.log")
+
+
+def folder_state(folder):
+    """Every file and folder below folder, with a digest of each file's bytes,
+    but for the test doubles' logs: equal before and after a run when the
+    program wrote nothing there."""
+    state = {}
+    for root, dirs, files in os.walk(folder):
+        for name in dirs:
+            state[os.path.relpath(os.path.join(root, name), folder)] = "folder"
+        for name in files:
+            if name in DOUBLE_LOGS:
+                continue
+            path = os.path.join(root, name)
+            with open(path, "rb") as f:
+                state[os.path.relpath(path, folder)] = hashlib.sha256(f.read()).hexdigest()
+    return state
+
+
+def changes(before, after):
+    """What differs between two folder states, as a short text."""
+    changed = sorted(name for name in set(before) | set(after) if before.get(name) != after.get(name))
+    return ", ".join(changed[:5])

@@ -1,8 +1,10 @@
-/* launch.exe CODEFILE HEXCOMMANDLINE
+/* launch.exe [-w] CODEFILE HEXCOMMANDLINE
  * Starts the command line given as hexadecimal bytes (so that it reaches the
  * program exactly, whatever quotes, spaces or bytes it holds), with inherited
  * standard handles, waits for it and writes its full 32-bit exit code in
- * decimal to CODEFILE (a Windows path). Exits with 0 when it could do that. */
+ * decimal to CODEFILE (a Windows path). Exits with 0 when it could do that.
+ * The bytes go to CreateProcessA as they are; with -w they are UTF-8 and go
+ * to CreateProcessW, for a program whose path the ANSI code page cannot hold. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -16,8 +18,13 @@ static int hexValue(char c) {
 }
 
 int main(int argc, char** argv) {
+    int wide = argc == 4 && strcmp(argv[1], "-w") == 0;
+    if (wide) {
+        --argc;
+        ++argv;
+    }
     if (argc != 3) {
-        fprintf(stderr, "usage: launch CODEFILE HEXCOMMANDLINE\n");
+        fprintf(stderr, "usage: launch [-w] CODEFILE HEXCOMMANDLINE\n");
         return 2;
     }
     size_t length = strlen(argv[2]) / 2;
@@ -31,10 +38,21 @@ int main(int argc, char** argv) {
         commandLine[i] = (char)(high * 16 + low);
     }
     STARTUPINFOA startup;
+    STARTUPINFOW startupW;
     PROCESS_INFORMATION process;
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
-    if (!CreateProcessA(NULL, commandLine, NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process)) {
+    ZeroMemory(&startupW, sizeof startupW);
+    startupW.cb = sizeof startupW;
+    BOOL started;
+    if (wide) {
+        wchar_t* commandLineW = calloc(length + 1, sizeof(wchar_t));
+        MultiByteToWideChar(CP_UTF8, 0, commandLine, -1, commandLineW, (int)length + 1);
+        started = CreateProcessW(NULL, commandLineW, NULL, NULL, TRUE, 0, NULL, NULL, &startupW, &process);
+    } else {
+        started = CreateProcessA(NULL, commandLine, NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process);
+    }
+    if (!started) {
         fprintf(stderr, "launch: cannot start '%s' (error %lu)\n", commandLine, GetLastError());
         return 3;
     }

@@ -18,6 +18,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
 import winrun  # noqa: E402
@@ -32,13 +33,22 @@ SHADOW_CLASS, PLAIN_CLASS = 0x20808, 0x808
 
 # ---------------------------------------------------------------- launches
 
-def bitmap(width, height):
-    """A 24-bit BMP file of that size."""
+def bitmap(width, height, rows=None):
+    """A 24-bit BMP file of that size; with rows, only that many rows of pixels follow its headers."""
     stride = (width * 3 + 3) & ~3
     row = bytes((x * 5) & 0xFF for x in range(width * 3)) + b"\0" * (stride - width * 3)
-    pixels = row * height
-    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    pixels = row * (height if rows is None else rows)
+    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, 0 if rows else len(pixels), 2835, 2835, 0, 0)
     return b"BM" + struct.pack("<IHHI", 14 + 40 + len(pixels), 0, 0, 54) + header + pixels
+
+
+def png(width, height):
+    """A PNG file of that size, grey."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + b"\x80" * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def ini(class_path="app.jar", main="com.example.App", splash=None, shadow=None):
@@ -164,6 +174,17 @@ CASES = [
          boxes=[(NO_CLASS_PATH, "none")]),
     Case("a file that is no bitmap: no window, unowned box", settings=splash_settings(),
          files={"s.bmp": b"BM but not really a bitmap\r\n"}, boxes=[(NO_CLASS_PATH, "none")]),
+
+    # Broken bitmaps: no splash screen, and the launch goes on to main.
+    Case("a bitmap of zero bytes", settings=ini(splash="s.bmp"), files=with_runtime({"s.bmp": b""}), code=0,
+         log=launched(), probe=["create splash=none", "destroy splash=none"]),
+    Case("a bitmap that declares 100000 x 100000 pixels", settings=ini(splash="s.bmp"),
+         files=with_runtime({"s.bmp": bitmap(100000, 100000, rows=1)}), code=0, log=launched(),
+         probe=["create splash=none", "destroy splash=none"]),
+    Case("a PNG file named .bmp", settings=ini(splash="s.bmp"), files=with_runtime({"s.bmp": png(40, 30)}), code=0,
+         log=launched(), probe=["create splash=none", "destroy splash=none"]),
+    Case("a folder named like the bitmap", settings=ini(splash="s.bmp"), files=with_runtime({"s.bmp/s.bmp": SMALL["s.bmp"]}),
+         code=0, log=launched(), probe=["create splash=none", "destroy splash=none"]),
 
     # A whole launch.
     Case("a launch: splash during creation, gone before the VM ends, exit 0", settings=ini(splash="s.bmp"),
@@ -354,12 +375,17 @@ def main():
             program = lay_out(case, arch, folder, screen)
             cwd = os.path.join(folder, case.cwd)
             os.makedirs(cwd, exist_ok=True)
+            before = winrun.folder_state(folder)
             command_line = b'"' + winrun.windows_path(program).encode("latin-1") + b'"'
             if case.args:
                 command_line += b" " + case.args
             log = winrun.windows_path(os.path.join(folder, "jre/bin/client/double/jvm.log"))
             lines = driver(arch, "run", "60000", command_line.hex(), "0", "-", log, cwd=cwd)
             problems = check(case, arch, folder, screen, lines)
+            # Nothing is written: not the settings file, not the bitmap, not the folder.
+            after = winrun.folder_state(folder)
+            if after != before:
+                problems.append("the case folder changed: %s" % winrun.changes(before, after))
             if problems:
                 problems.append("driver said:\n      " + "\n      ".join(lines))
         except Exception as error:  # a broken case must show, not end the table

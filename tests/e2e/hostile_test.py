@@ -1,0 +1,389 @@
+"""Hostile input for the console launcher, under Wine on one build.
+
+    hostile_test.py ARCH [--ansi 932] [CASE-NAME-SUBSTRING]
+
+Settings files that editors and accidents make, registry data that old
+installers leave, program paths outside the system's code page or longer than
+260 characters. With --ansi 932 the table of double-byte folders, file names,
+arguments and registry names runs instead, under a Japanese locale, in which
+Wine gives Windows programs code page 932 (Shift-JIS): its trail bytes include
+0x5C, the backslash.
+
+Each case lays out a scratch folder as console_test.py does, starts the
+launcher and compares standard output, the exit code and the VM double's log.
+After each case the case folder (the settings file with it) and every
+registry key that the runtime search reads must be exactly as they were
+before the launcher ran. Prints "N passed, N failed".
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(__file__))
+import winrun  # noqa: E402
+from console_test import (ADOPTIUM, DOUBLE, FAILED, RUNTIME_KEYS, ZULU, Case, chosen, error, ini,  # noqa: E402
+                          jdk, jre_missing, launched, newer, registered, registry_text, runtime)
+
+FOLDER = object()  # the settings file's name taken by a folder
+NO_CLASS_PATH = error(b"Java Class Path was not specified in INI file.")
+# A Japanese locale of the Unix side, made by test.sh with localedef.
+JAPANESE_LOCALE = "ja_JP.UTF-8"
+
+
+def outside(path):
+    """What the launcher says when its own path leaves the code page."""
+    return error(b"Path " + path + b" has characters outside the system's code page: move the program, or change "
+                 b"the language for non-Unicode programs.\n")
+
+
+class Capped(bytes):
+    """A message that the formatter cuts to its first 1023 characters, once
+    {dir} in it is the case folder."""
+
+
+def shown(out, folder):
+    """What the console shows for out in the case folder."""
+    whole = out.replace(b"{dir}", folder)
+    return error(whole[:1023]) if isinstance(out, Capped) else whole
+
+
+class Hostile(Case):
+    def __init__(self, name, direct=False, extra_settings=None, **kw):
+        super().__init__(name, **kw)
+        # Started by the Wine loader from its Linux path, not by CreateProcess,
+        # which Wine refuses for a program path of 260 characters or more.
+        # The exit code then keeps its low 8 bits only.
+        self.direct = direct
+        self.extra_settings = extra_settings  # (relative path, text) of one more settings file
+
+
+def private(name, **kw):
+    kw.setdefault("files", runtime("jre"))
+    kw.setdefault("settings", ini())
+    kw.setdefault("log_dir", "jre/bin/client")
+    return Hostile(name, **kw)
+
+
+def garbage(size, seed=8):
+    """Bytes nobody wrote on purpose, the same in every run."""
+    out, state = bytearray(), seed
+    for _ in range(size):
+        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+        out.append(state >> 16 & 0xFF)
+    return bytes(out)
+
+
+MEGABYTE = "m" * (1 << 20)
+HALF = "h" * (1 << 19)
+# A folder path that reaches past 260 (and 1,000) characters below the case folder.
+LONG300 = "/".join(["d" * 60] * 5)
+LONG1000 = "/".join(["e" * 100] * 10)
+
+
+# Registry data of other types that names a usable runtime: a launcher that
+# misread the type would take it.
+def bad_type(kind):
+    return (kind, "{dir}\\bad")
+
+
+def other_types(kind, hive="HKLM"):
+    """The three value names of the newer places, each holding data of kind,
+    each for a newer runtime than the one plain string that must be chosen."""
+    keys = [jdk("21.0.1", bad_type(kind)), newer(ADOPTIUM, "Path", bad_type(kind), "20.0.2.9"),
+            newer(ZULU, "InstallationPath", bad_type(kind), "zulu-19")]
+    if hive == "HKCU":
+        keys = [("HKCU",) + key[1:] for key in keys]
+    return keys + [jdk("17.0.2", "{dir}\\ok")]
+
+
+NAME255 = "17.0.2-" + "x" * 248
+
+CASES = [
+    # Settings files.
+    private("values of 1 MB reach the VM whole", settings=ini(class_path=MEGABYTE, params="-Da=%s -Db=%s" % (HALF, HALF)),
+            log=launched("jre/bin/client", options=("-Djava.class.path=" + MEGABYTE, "-Da=" + HALF, "-Db=" + HALF))),
+    private("a value longer than 16 M characters is refused", settings=ini(class_path="v" * (1 << 24)), code=FAILED,
+            out=error(b"Cannot read Class Path from INI file: too long, or out of memory.\n")),
+    private("binary garbage", settings=garbage(4096), code=FAILED, out=NO_CLASS_PATH),
+    private("no sections", settings="Class Path=app.jar\r\nMain Class=com.example.App\r\n", code=FAILED,
+            out=NO_CLASS_PATH),
+    private("UTF-16 with a byte order mark is read", settings=b"\xff\xfe" + ini(main="app.Caf\xe9").encode("utf-16-le"),
+            log=launched("jre/bin/client", main="app/Caf\xe9")),
+    # Wine, unlike Windows, understands the UTF-8 mark: a whole file works.
+    private("UTF-8 with a byte order mark, whole: read by Wine", settings=b"\xef\xbb\xbf" + ini().encode(),
+            log=launched("jre/bin/client")),
+    private("UTF-8 with a byte order mark and a value missing: the mark is named",
+            settings=b"\xef\xbb\xbf" + ini(main=None).encode(), code=FAILED,
+            out=error(b"INI file {dir}\\App.ini starts with a UTF-8 byte order mark, which Windows cannot read: save it "
+                      b"as ANSI or UTF-16.")),
+    private("duplicate keys and sections: the first is read",
+            settings=ini(class_path="first", extra="[Class Path]\r\nClass Path=second\r\n").replace(
+                "Class Path=first\r\n", "Class Path=first\r\nClass Path=third\r\n"),
+            log=launched("jre/bin/client", options=("-Djava.class.path=first",))),
+    private("CR-only line ends are read", settings=ini().replace("\r\n", "\r"), log=launched("jre/bin/client")),
+    private("a folder named like the settings file", settings=FOLDER, code=FAILED,
+            out=error(b"Windows exception: {dir}\\App.ini (errno = 5).\n")),
+    # The message names the class in the code page it was written in, not in
+    # the modified UTF-8 that the VM takes.
+    private("a main class name outside ASCII is reported as written", settings=ini(main="app.Caf\xe9"),
+            control="no-class", code=FAILED, out=error(b"Could not find the main class app/Caf\xe9.\n"),
+            log=launched("jre/bin/client", main="app/Caf\xe9")[:4] + ["describe", "destroy"]),
+
+    # Program paths outside the code page (1252): '?' would name other files.
+    private("a Greek folder", program="\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac/App.exe",
+            files=runtime("\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac/jre"), log_dir=None, code=FAILED,
+            out=outside(b"{dir}\\????????\\App.exe")),
+    private("a Cyrillic folder", program="\u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430/App.exe",
+            files=runtime("\u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430/jre"), log_dir=None, code=FAILED,
+            out=outside(b"{dir}\\?????????\\App.exe")),
+    private("a Chinese program name", program="\u4e2d\u6587.exe", log_dir=None, code=FAILED,
+            out=outside(b"{dir}\\??.exe")),
+    # Best fit would read \u0100pp as App, the folder beside it, and start its runtime.
+    private("no best-fit look-alike: not the folder beside it", program="\u0100pp/App.exe",
+            files=runtime("App/jre"), log_dir="App/jre/bin/client", log=None, code=FAILED,
+            out=outside(b"{dir}\\?pp\\App.exe"), extra_settings=("App/App.ini", ini())),
+
+    # Long paths. Wine's file functions refuse paths of 260 characters or more,
+    # so the settings file cannot be opened under Wine; that it is named whole
+    # shows that the program read its whole path.
+    private("a program path of 300 characters", program=LONG300 + "/App.exe", direct=True,
+            files=runtime(LONG300 + "/jre"), log_dir=None,
+            code=FAILED, out=error(b"Windows exception: {dir}\\" + LONG300.replace("/", "\\").encode()
+                                   + b"\\App.ini (errno = 206).\n")),
+    private("a program path of 1,000 characters", program=LONG1000 + "/App.exe", direct=True,
+            files=runtime(LONG1000 + "/jre"), log_dir=None,
+            code=FAILED, out=Capped(b"Windows exception: {dir}\\" + LONG1000.replace("/", "\\").encode()
+                                    + b"\\App.ini (errno = 206).\n")),
+
+    # Registry data under the classic key, whose best version alone is tried.
+    Hostile("classic key: JavaHome of REG_BINARY without a zero is no runtime", settings=ini(maximum="any"),
+            files=registered("bad"), registry=[("1.8", bad_type("binary"))], code=FAILED,
+            out=jre_missing(b"latest version")),
+    Hostile("classic key: JavaHome of REG_MULTI_SZ is no runtime", settings=ini(maximum="any"),
+            files=registered("bad"), registry=[("1.8", bad_type("multi"))], code=FAILED,
+            out=jre_missing(b"latest version")),
+    Hostile("classic key: a JavaHome of 64 KB is read whole", settings=ini(maximum="any"),
+            registry=[("1.8", "{dir}\\" + "k" * 65536)], code=FAILED,
+            out=Capped(b"Java Virtual Machine (JVM) not found in JRE directory {dir}\\" + b"k" * 65536
+                       + b"\\. Please reinstall JRE.")),
+    # A name of 255 characters is listed whole, but the path of its key then
+    # passes 260 characters, which Wine's ANSI registry functions cannot open:
+    # the runtime is passed over, as a key without its value is. Under the
+    # classic key it is the best version, the only one tried.
+    Hostile("classic key: a runtime under a name of 255 characters cannot be opened", settings=ini(maximum="any"),
+            files=registered("long", "short"), registry=[(NAME255, "{dir}\\long"), ("1.7", "{dir}\\short")],
+            code=FAILED, out=jre_missing(b"latest version")),
+
+    # Registry data in the newer places, under HKLM and HKCU.
+    Hostile("newer places: REG_BINARY without a zero is passed over", settings=ini(maximum="any"),
+            files=registered("bad", "ok"), keys=other_types("binary"), **chosen("ok")),
+    Hostile("newer places: REG_MULTI_SZ is passed over (HKCU)", settings=ini(maximum="any"),
+            files=registered("bad", "ok"), keys=other_types("multi", "HKCU"), **chosen("ok")),
+    Hostile("newer places: a value of 64 KB is passed over", settings=ini(maximum="any"), files=registered("ok"),
+            keys=[newer(ADOPTIUM, "Path", "{dir}\\" + "k" * 65536, "21.0.1.12"), jdk("17.0.2", "{dir}\\ok")],
+            **chosen("ok")),
+    Hostile("newer places: a runtime under a name of 255 characters is passed over", settings=ini(maximum="any"),
+            files=registered("long", "short"),
+            keys=[jdk(NAME255, "{dir}\\long"), jdk("11.0.21", "{dir}\\short")], **chosen("short")),
+    Hostile("newer places: 3,000 subkeys before the runtime", settings=ini(maximum="any"), files=registered("ok"),
+            keys=[jdk("1.%d" % i, None) for i in range(3000)] + [jdk("9", "{dir}\\ok")], **chosen("ok")),
+    Hostile("newer places: equal versions in one key, the first listed wins", settings=ini(maximum="any"),
+            files=registered("a", "b"), keys=[jdk("17.0.2", "{dir}\\b"), jdk("17.0.02", "{dir}\\a")],
+            **chosen("a")),
+]
+
+# ---------------------------------------------------------------- code page 932
+
+# Both characters end in the byte 0x5C: 表 is 95 5C, ソ is 83 5C.
+HYO, SO = "\u8868", "\u30bd"
+JA = "\u8868\u30bd"
+
+CASES_932 = [
+    # The program's folder is found by characters: a trail byte is no backslash.
+    private("a folder and a name ending in 0x5C: settings and private runtime found",
+            program=JA + "/" + SO + HYO + ".exe", files=runtime(JA + "/jre"), log_dir=JA + "/jre/bin/client",
+            log=launched(JA + "/jre/bin/client")),
+    # The file name's '.' comes after a trail byte 0x5C; the folder's '.' is not the file name's.
+    private("the file name's '.' after a trail byte, a '.' in the folder", program=HYO + "." + SO + "/App." + HYO,
+            files=runtime(HYO + "." + SO + "/jre"), log_dir=HYO + "." + SO + "/jre/bin/client",
+            log=launched(HYO + "." + SO + "/jre/bin/client")),
+    private("an extensionless program in a double-byte folder with a '.' is silent",
+            program=HYO + "." + SO + "/" + SO + HYO, settings=None, extra_settings=(HYO + ".ini", ini(main=None)),
+            log_dir=None, code=FAILED),
+    # Only in code page 932 do these bytes decode to 表 and ソ.
+    private("arguments with 0x5C trail bytes beside quotes and backslashes reach main unchanged",
+            args=('"%s %s" %s\\"%s \\%s\\ "%s"%s' % (HYO, SO, SO, HYO, HYO, SO, HYO)).encode("cp932"),
+            log=launched("jre/bin/client", args=(HYO + " " + SO, SO + '\\"' + HYO, "\\" + HYO + "\\", SO, HYO))),
+    private("a double-byte main class name is reported as written", settings=ini(main=HYO + "." + SO),
+            control="no-class", code=FAILED, out=error(("Could not find the main class %s/%s.\n" % (HYO, SO)).encode("cp932")),
+            log=launched("jre/bin/client", main=HYO + "/" + SO)[:4] + ["describe", "destroy"]),
+    # 255 double-byte characters take 510 bytes: more than the enumeration's
+    # 260. The name is passed over and the scan goes on to the next name.
+    Hostile("a subkey name of 255 double-byte characters is passed over", settings=ini(maximum="any"),
+            files=registered("ok"), keys=[jdk("10" + HYO * 253, "{dir}\\long"), jdk("11.0.2", "{dir}\\ok")],
+            **chosen("ok")),
+]
+
+
+# ---------------------------------------------------------------- running
+
+def lay_out(case, arch, folder, codepage):
+    def place(relative, content):
+        path = os.path.join(folder, relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        if content is DOUBLE:
+            shutil.copyfile(os.path.join(winrun.testbin(arch), "jvm.dll"), path)
+        elif content is FOLDER:
+            os.makedirs(os.path.join(path, "inside"))
+        else:
+            with open(path, "wb") as f:
+                f.write(content if isinstance(content, bytes) else content.encode(codepage))
+
+    place(case.program, open(os.path.join(winrun.dist(arch), "tandem.exe"), "rb").read())
+    for relative, content in case.files.items():
+        place(relative.lstrip("/"), content)
+    if case.settings is not None:
+        place(os.path.splitext(case.program)[0] + ".ini", case.settings)
+    if case.extra_settings:
+        place(*case.extra_settings)
+    if case.control is not None:
+        place(os.path.join(case.log_dir, "jvm.control"), case.control + "\n")
+
+
+def registry_state(cwd):
+    """Every key and value that the runtime search reads, in both registry views and both hives."""
+    done = subprocess.run([winrun.WINE64, os.path.join(winrun.testbin("x64"), "regdump.exe")] + RUNTIME_KEYS,
+                          cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+    if done.returncode != 0:
+        raise RuntimeError("regdump failed: %s" % done.stderr.decode("latin-1", "replace")[-300:])
+    return done.stdout
+
+
+def import_registry(text, cwd, codepage):
+    """The .reg text, in Unicode when its names need more than ASCII."""
+    if codepage == "cp1252":
+        winrun.import_registry(text, cwd)
+        return
+    path = os.path.join(cwd, "import.reg")
+    with open(path, "wb") as f:
+        f.write(b"\xff\xfe" + text.replace("REGEDIT4", "Windows Registry Editor Version 5.00", 1).encode("utf-16-le"))
+    done = subprocess.run([winrun.WINE64, "regedit", "/S", winrun.windows_path(path)], cwd=cwd,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=300)
+    os.remove(path)
+    if done.returncode != 0:
+        raise RuntimeError("regedit failed: %s" % done.stderr.decode("latin-1", "replace")[-300:])
+
+
+def decode_log(data, codepage):
+    """The double's log: paths and options as the launcher gave them (the ANSI
+    code page), class names and arguments as Java strings (UTF-8)."""
+    lines = []
+    for line in data.decode("latin-1").replace("\r", "").splitlines():
+        raw = line.encode("latin-1")
+        ansi = line.startswith("load ") or line.startswith("option ")
+        lines.append(raw.decode(codepage if ansi else "utf-8", "replace"))
+    return lines
+
+
+def check(case, arch, codepage, env):
+    folder = tempfile.mkdtemp(prefix="tandem_hostile_")
+    try:
+        lay_out(case, arch, folder, codepage)
+        wfolder = winrun.windows_path(folder)
+        import_registry(registry_text(arch, case.registry, case.keys, wfolder), folder, codepage)
+        before = winrun.folder_state(folder), registry_state(folder)
+        program = os.path.join(folder, case.program)
+        run_env = dict(env, **{name: value.replace("{dir}", wfolder) for name, value in case.env.items()})
+        if case.direct:
+            # The loader of the program's own architecture: wine64 hands a
+            # 32-bit program to CreateProcess, which refuses the long path.
+            loader = winrun.WINE64 if arch == "x64" else os.path.join(os.path.dirname(winrun.WINE64), "wine")
+            done = subprocess.run([loader, program], cwd=folder, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, env=winrun.environment(run_env), timeout=120)
+            out, err, code, want_code = done.stdout, done.stderr, done.returncode, case.code & 0xFF
+        else:
+            try:
+                command, wide = b'"' + winrun.windows_path(program).encode(codepage) + b'"', False
+            except UnicodeEncodeError:
+                # A path that the code page cannot hold.
+                command, wide = b'"' + winrun.windows_path(program).encode("utf-8") + b'"', True
+            command += b" " + case.args if case.args else b""
+            out, err, code = winrun.run(command, folder, env=run_env, wide=wide)
+            want_code = case.code
+        problems = []
+        expected_out = shown(case.out, wfolder.encode(codepage))
+        if out != expected_out:
+            problems.append("stdout %r, expected %r" % (out[-100:], expected_out[-100:]))
+        if code != want_code:
+            problems.append("exit code %d, expected %d" % (code, want_code))
+        if case.log is not None:
+            log_path = os.path.join(folder, case.log_dir, "jvm.log")
+            got = decode_log(open(log_path, "rb").read(), codepage) if os.path.exists(log_path) else None
+            want = [line.replace("{dir}", wfolder) for line in case.log]
+            if got != want:
+                problems.append("log %r, expected %r" % (got and [l[:300] for l in got],
+                                                          [l[:300] for l in want]))
+        elif case.log_dir and os.path.exists(os.path.join(folder, case.log_dir, "jvm.log")):
+            problems.append("a VM library was loaded from %s" % case.log_dir)
+        # Nothing is written: not the settings file, not the folder, not the registry.
+        after = winrun.folder_state(folder), registry_state(folder)
+        if after[0] != before[0]:
+            problems.append("the case folder changed: %s" % winrun.changes(before[0], after[0]))
+        if after[1] != before[1]:
+            problems.append("the registry changed")
+        if problems and err:
+            problems.append("stderr %r" % err[-400:])
+        return problems
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def japanese_environment():
+    """The environment in which Wine gives Windows programs code page 932, or
+    None when this machine has no Japanese locale."""
+    listed = subprocess.run(["locale", "-a"], stdout=subprocess.PIPE, universal_newlines=True).stdout.split()
+    if not any(name.lower().replace("-", "") == "ja_jp.utf8" for name in listed):
+        return None
+    return {"LC_ALL": JAPANESE_LOCALE, "LANG": JAPANESE_LOCALE}
+
+
+def main():
+    args = sys.argv[1:]
+    arch = args.pop(0)
+    # A UTF-8 locale: Wine then names Linux files in UTF-8, and gives Windows
+    # programs code page 1252.
+    codepage, cases, env = "cp1252", CASES, {"LC_ALL": "C.UTF-8", "LANG": "C.UTF-8"}
+    if args[:2] == ["--ansi", "932"]:
+        del args[:2]
+        env = japanese_environment()
+        if env is None:
+            print("SKIPPED: no %s locale on this machine (test.sh makes it: localedef -i ja_JP -f UTF-8 %s)"
+                  % (JAPANESE_LOCALE, JAPANESE_LOCALE))
+            return 77
+        codepage, cases = "cp932", CASES_932
+    only = args[0] if args else ""
+    passed = failed = 0
+    for case in cases:
+        if only not in case.name:
+            continue
+        try:
+            problems = check(case, arch, codepage, env)
+        except Exception as e:  # a broken case must not hide the others
+            problems = ["%s: %s" % (type(e).__name__, e)]
+        if problems:
+            failed += 1
+            print("FAIL [%s %s] %s" % (arch, codepage, case.name))
+            for p in problems:
+                print("    " + p)
+        else:
+            passed += 1
+            print("ok   [%s %s] %s" % (arch, codepage, case.name))
+        sys.stdout.flush()
+    print("%s %s: %d passed, %d failed" % (arch, codepage, passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
