@@ -311,8 +311,10 @@ def check(case, arch, folder, screen, lines):
             problems.append("a splash window appeared")
     elif case.splash is not PROBED:
         # The state while the first box showed, or else the first one seen
-        # (a window being destroyed is hidden first).
-        before = [fields(l) for l in lines[:box_lines[0][0]] if l.startswith("splash ")] if box_lines else splash_lines[:1]
+        # shown (a window being destroyed is hidden first; one just made may
+        # be seen before it is shown, as under qemu now and then).
+        shown_lines = [s for s in splash_lines if s["visible"] == "1"][:1] or splash_lines[:1]
+        before = [fields(l) for l in lines[:box_lines[0][0]] if l.startswith("splash ")] if box_lines else shown_lines
         if not before:
             problems.append("no splash window")
         else:
