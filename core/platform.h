@@ -26,6 +26,11 @@ bool environmentVariable(const char* name, String& out);
 // True when a file or directory of that path exists.
 bool fileExists(const char* path);
 
+// Finds a file as the system's search for a name does (SearchPath): a
+// relative name in the program's folder first, then in the current folder.
+// True when one is found whose path fits in size bytes; it is then in buffer.
+bool searchFile(const char* name, char* buffer, int size);
+
 // Up to limit bytes from the start of a file. False when the file cannot be
 // opened or read; out is then unchanged. Nothing is written.
 bool readFileStart(const char* path, int limit, String& out);

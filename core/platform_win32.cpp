@@ -129,6 +129,11 @@ bool fileExists(const char* path) {
     return true;
 }
 
+bool searchFile(const char* name, char* buffer, int size) {
+    DWORD length = SearchPathA(0, name, 0, static_cast<DWORD>(size), buffer, 0);
+    return length != 0 && length < static_cast<DWORD>(size);
+}
+
 bool readFileStart(const char* path, int limit, String& out) {
     FileHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0));

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "bitmap_file.h"
 #include "java_launcher.h"
 #include "module_state.h"
 #include "platform.h"
@@ -112,8 +113,10 @@ void BitmapHandle::reset(HBITMAP bitmap) {
 
 HWND SplashScreen::create(const char* bitmapFile, bool shadow) {
     ModuleState& module = moduleState();
-    bitmap_.reset(static_cast<HBITMAP>(
-        LoadImageA(module.instance, bitmapFile, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
+    if (bitmapFileLooksWhole(bitmapFile)) {
+        bitmap_.reset(static_cast<HBITMAP>(
+            LoadImageA(module.instance, bitmapFile, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
+    }
 
     WNDCLASSEXA windowClass;
     ZeroMemory(&windowClass, sizeof windowClass);
@@ -261,7 +264,7 @@ bool showSplashScreen(JavaLauncher& launcher) {
     if (!storage) return true;
     SplashScreen* splash = new (storage) SplashScreen;
     launcher.splashScreen = splash;
-    launcher.splashWindow = splash->start(bitmapFile.text(), lstrcmpA(shadow.text(), "true") == 0);
+    launcher.splashWindow = splash->start(bitmapFile.text(), shadow.equals("true"));
     return true;
 }
 

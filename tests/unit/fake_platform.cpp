@@ -78,6 +78,9 @@ bool readFileStart(const char* path, int limit, String& out) {
 
 int lastSystemError() { return fake.readError; }
 
+// No search: a name is read as given.
+bool searchFile(const char*, char*, int) { return false; }
+
 // Latin-1: each byte is one unit.
 int ansiToUtf16(const char* text, int length, unsigned short* out) {
     for (int i = 0; i < length; ++i) out[i] = static_cast<unsigned char>(text[i]);

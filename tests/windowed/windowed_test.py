@@ -181,6 +181,10 @@ CASES = [
     Case("a bitmap that declares 100000 x 100000 pixels", settings=ini(splash="s.bmp"),
          files=with_runtime({"s.bmp": bitmap(100000, 100000, rows=1)}), code=0, log=launched(),
          probe=["create splash=none", "destroy splash=none"]),
+    # The system's image loader trusts the headers and reads past the end of the file.
+    Case("a 320 x 240 bitmap cut short after 600 bytes", settings=ini(splash="s.bmp"),
+         files=with_runtime({"s.bmp": bitmap(320, 240)[:600]}), code=0, log=launched(),
+         probe=["create splash=none", "destroy splash=none"]),
     Case("a PNG file named .bmp", settings=ini(splash="s.bmp"), files=with_runtime({"s.bmp": png(40, 30)}), code=0,
          log=launched(), probe=["create splash=none", "destroy splash=none"]),
     Case("a folder named like the bitmap", settings=ini(splash="s.bmp"), files=with_runtime({"s.bmp/s.bmp": SMALL["s.bmp"]}),
