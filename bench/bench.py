@@ -367,7 +367,9 @@ def probe_table(name, program, folders):
         if not kind:
             continue
         order += 1
-        if kind == "load" and chosen_at is None:
+        # The VM library's load marks the choice; a system DLL that the
+        # launcher loads when it needs it (advapi32 for the registry) does not.
+        if kind == "load" and chosen_at is None and target.lower().endswith("jvm.dll"):
             chosen_at = order
         elif kind == "probe" and chosen_at is not None:
             late.append(target)
