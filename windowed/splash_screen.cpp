@@ -101,16 +101,6 @@ BOOL CALLBACK findProgramWindow(HWND window, LPARAM parameter) {
 
 }  // namespace
 
-void KernelHandle::reset(HANDLE handle) {
-    if (handle_ && handle_ != handle) CloseHandle(handle_);
-    handle_ = handle;
-}
-
-void BitmapHandle::reset(HBITMAP bitmap) {
-    if (handle_ && handle_ != bitmap) DeleteObject(handle_);
-    handle_ = bitmap;
-}
-
 HWND SplashScreen::create(const char* bitmapFile, bool shadow) {
     ModuleState& module = moduleState();
     if (bitmapFileLooksWhole(bitmapFile)) {

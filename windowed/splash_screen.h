@@ -11,36 +11,30 @@
 
 struct JavaLauncher;
 
-// Owns a GDI bitmap; deletes it with DeleteObject.
-class BitmapHandle {
+// Owns one handle, or none (null), and releases it with Release (which may
+// take a more general handle type, as DeleteObject does).
+template <typename Handle, typename Released, BOOL(WINAPI* Release)(Released)>
+class OwnedHandle {
 public:
-    BitmapHandle() : handle_(0) {}
-    ~BitmapHandle() { reset(0); }
-    BitmapHandle(const BitmapHandle&) = delete;
-    BitmapHandle& operator=(const BitmapHandle&) = delete;
+    OwnedHandle() : handle_(0) {}
+    ~OwnedHandle() { reset(0); }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
 
-    HBITMAP get() const { return handle_; }
-    // Takes bitmap; the one held before is deleted unless it is the same.
-    void reset(HBITMAP bitmap);
+    Handle get() const { return handle_; }
+    // Takes handle; the one held before is released unless it is the same.
+    void reset(Handle handle) {
+        if (handle_ && handle_ != handle) Release(handle_);
+        handle_ = handle;
+    }
 
 private:
-    HBITMAP handle_;
+    Handle handle_;
 };
 
-// Owns a kernel handle (a thread or an event); closes it with CloseHandle.
-class KernelHandle {
-public:
-    KernelHandle() : handle_(0) {}
-    ~KernelHandle() { reset(0); }
-    KernelHandle(const KernelHandle&) = delete;
-    KernelHandle& operator=(const KernelHandle&) = delete;
-
-    HANDLE get() const { return handle_; }
-    void reset(HANDLE handle);
-
-private:
-    HANDLE handle_;
-};
+// A thread or an event; a GDI bitmap.
+typedef OwnedHandle<HANDLE, HANDLE, CloseHandle> KernelHandle;
+typedef OwnedHandle<HBITMAP, HGDIOBJ, DeleteObject> BitmapHandle;
 
 class SplashScreen {
 public:
