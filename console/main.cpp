@@ -26,7 +26,7 @@ void showError(WindowHandle, const char* message) { printError(message); }
 
 bool isCommandLineSpace(unsigned char byte) { return isAsciiSpace(byte); }
 
-bool showSplashUnlessSwitchedOff(JavaLauncher&) { return true; }
+void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 
 void destroySplashScreen(JavaLauncher&) {}
 

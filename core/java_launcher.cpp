@@ -1,6 +1,7 @@
 #include "java_launcher.h"
 
 #include "arguments.h"
+#include "image_machine.h"
 #include "jvm.h"
 #include "platform.h"
 #include "program.h"
@@ -22,57 +23,77 @@ JavaLauncher::~JavaLauncher() {
     if (javaVM) destroyVm(*this);
 }
 
-bool collectProgramArguments(JavaLauncher& launcher) {
+bool collectProgramArguments(StringList& arguments) {
     String commandLine;
     if (!commandLine.assign(processCommandLine())) return false;
     trimWhitespace(commandLine, isCommandLineSpace);
-    if (!splitArguments(commandLine.text(), launcher.programArguments)) return false;
-    if (launcher.programArguments.count() > 0) launcher.programArguments.removeAt(0);
+    if (!splitArguments(commandLine.text(), arguments)) return false;
+    if (arguments.count() > 0) arguments.removeAt(0);
     return true;
 }
 
-bool loadProgramPath(JavaLauncher& launcher) {
-    return !launcher.programPath.empty() || getModulePath(launcher.programPath, launcher.splashWindow);
+namespace {
+
+// What the settings ask of the runtime search.
+bool makeRuntimeRequest(const char* programPath, const LaunchSettings& settings, RuntimeRequest& request) {
+    request.minimum = settings.minimumVersion;
+    request.maximum = settings.maximumVersion;
+    request.currentMinimum = settings.currentMinimum;
+    request.currentMaximum = settings.currentMaximum;
+    request.machine = programMachine;
+    return directoryOfPath(programPath, request.programFolder);
 }
 
+}  // namespace
+
 bool JavaLauncher::prepare() {
-    if (!collectProgramArguments(*this)) {
+    if (!collectProgramArguments(programArguments)) {
         reportOutOfMemory(splashWindow);
         return false;
     }
-    if (!showSplashUnlessSwitchedOff(*this)) return false;
-    if (!readSettings(*this)) return false;
+    String programPath;
+    SettingsFile settingsFile;
+    if (!getModulePath(programPath, splashWindow) || !openSettings(programPath.text(), settingsFile, splashWindow)) {
+        return false;
+    }
+    showSplashUnlessSwitchedOff(*this, settingsFile);
 
-    String runtimeHome;
-    if (!findPrivateRuntime(*this, runtimeHome)) return false;
-    if (runtimeHome.empty()) findRegisteredRuntime(*this, runtimeHome);
-    // The newer places choose their runtime by its VM library, which is then
-    // known already.
-    bool librarySought = runtimeHome.empty() && findInstalledRuntime(*this, runtimeHome);
+    LaunchSettings settings;
+    if (!readSettings(settingsFile, splashWindow, settings)) return false;
+    vmOptions.swap(settings.vmOptions);
+    mainClass.swap(settings.mainClass);
+    minimumVersion = settings.minimumVersion;
+    maximumVersion = settings.maximumVersion;
 
+    RuntimeRequest request;
+    FoundRuntime runtime;
     String requirement;
-    if (!requirementText(minimumVersion, maximumVersion, requirement) ||
-        (!runtimeHome.empty() && !librarySought && !findVmLibrary(runtimeHome.text(), vmLibraryPath))) {
+    if (!makeRuntimeRequest(programPath.text(), settings, request) || !findRuntime(request, runtime) ||
+        !requirementText(minimumVersion, maximumVersion, requirement)) {
         reportOutOfMemory(splashWindow);
         return false;
     }
-    if (runtimeHome.empty()) {
+    if (runtime.home.empty()) {
         notifyError(splashWindow,
                     "Java Runtime Environment (JRE) not found. Please download and install JRE (%s) from: \n"
                     TANDEM_DOWNLOAD_PAGE,
                     requirement.text());
         return false;
     }
-    if (vmLibraryPath.empty()) {
+    if (runtime.vmLibrary.empty()) {
         notifyError(splashWindow, "Java Virtual Machine (JVM) not found in JRE directory %s. Please reinstall JRE.",
-                    runtimeHome.text());
+                    runtime.home.text());
         return false;
     }
+    vmLibraryPath.swap(runtime.vmLibrary);
     return true;
 }
 
 int JavaLauncher::run() {
-    if (!loadVmLibrary(*this)) return -1;
+    VmLibrary library;
+    if (!loadVmLibrary(vmLibraryPath.text(), library, splashWindow)) return -1;
+    createJavaVM = library.createJavaVM;
+    getDefaultJavaVMInitArgs = library.getDefaultJavaVMInitArgs;
     if (!createVm(*this)) return -1;
     return invokeMain(*this) ? 0 : -1;
 }

@@ -9,10 +9,6 @@ class _jobject;
 class _jstring;
 class _jobjectArray;
 
-// Loads vmLibraryPath and resolves JNI_CreateJavaVM and
-// JNI_GetDefaultJavaVMInitArgs (both required). Platform specific.
-bool loadVmLibrary(JavaLauncher& launcher);
-
 // Creates the VM from vmOptions, in order, on the calling thread.
 bool createVm(JavaLauncher& launcher);
 

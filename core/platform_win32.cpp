@@ -36,15 +36,22 @@ RegistryFunctions registry;
 
 bool loadRegistry() {
     if (registry.close) return true;
-    // In the order of the fields above.
-    static const char names[] = "RegOpenKeyExA\0RegQueryValueExA\0RegEnumKeyExA\0RegCloseKey\0";
     // advapi32 is one of the system's known DLLs: it is never looked for in
     // the program's or the current folder.
     HMODULE advapi = LoadLibraryA("advapi32.dll");
     if (!advapi) return false;
-    FARPROC* slot = reinterpret_cast<FARPROC*>(&registry);
-    for (const char* name = names; *name; name += strlen(name) + 1) {
-        if (!(*slot++ = GetProcAddress(advapi, name))) return false;
+    struct Import {
+        FARPROC* slot;
+        const char* name;
+    };
+    const Import imports[] = {
+        {reinterpret_cast<FARPROC*>(&registry.open), "RegOpenKeyExA"},
+        {reinterpret_cast<FARPROC*>(&registry.query), "RegQueryValueExA"},
+        {reinterpret_cast<FARPROC*>(&registry.enumerate), "RegEnumKeyExA"},
+        {reinterpret_cast<FARPROC*>(&registry.close), "RegCloseKey"},
+    };
+    for (const Import& import : imports) {
+        if (!(*import.slot = GetProcAddress(advapi, import.name))) return false;
     }
     return true;
 }

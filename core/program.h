@@ -2,13 +2,14 @@
 #pragma once
 
 struct JavaLauncher;
+struct SettingsFile;
 
 // White space for trimming the command line.
 bool isCommandLineSpace(unsigned char byte);
 
-// Shows the splash screen unless an argument switches it off. False only when
-// the settings file cannot be named.
-bool showSplashUnlessSwitchedOff(JavaLauncher& launcher);
+// Shows the splash screen that the settings file names, unless an argument
+// switches it off. The launch goes on whether or not one could be shown.
+void showSplashUnlessSwitchedOff(JavaLauncher& launcher, const SettingsFile& settings);
 
 // Removes the splash screen, if one is shown.
 void destroySplashScreen(JavaLauncher& launcher);

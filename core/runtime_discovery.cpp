@@ -1,48 +1,53 @@
 #include "runtime_discovery.h"
 
-#include <string.h>
-
 #include "image_machine.h"
-#include "java_launcher.h"
 #include "platform.h"
 
 namespace {
 
-// Where today's installers register a runtime: one subkey per runtime below
-// Software\<path>, named after its version. Below that subkey, at a path
-// that depends on the layout, a value names the runtime's folder. Per layout
-// here: that path, then the value's name, each ended by a zero; each layout
-// is known by the offset of its path.
-constexpr char layouts[] = "\0JavaHome\0\\hotspot\\MSI\0Path\0\\openj9\\MSI\0Path\0\0InstallationPath";
-enum { javaSoft = 0, hotspotMsi = 10, openj9Msi = 28, installationPath = 45 };
-static_assert(layouts[javaSoft + 1] == 'J' && layouts[hotspotMsi + 1] == 'h' && layouts[openj9Msi + 1] == 'o' &&
-                  layouts[installationPath + 1] == 'I',
-              "the offsets name the layouts");
-
-// In the order that decides between runtimes of equal versions; one text,
-// each path ended by a zero.
-const char placePaths[] =
-    "JavaSoft\\JRE\0"
-    "JavaSoft\\JDK\0"
-    "JavaSoft\\Java Development Kit\0"
-    "Eclipse Adoptium\\JRE\0"
-    "Eclipse Adoptium\\JDK\0"
-    "AdoptOpenJDK\\JRE\0"
-    "AdoptOpenJDK\\JDK\0"
-    "Eclipse Foundation\\JRE\0"
-    "Eclipse Foundation\\JDK\0"
-    "Microsoft\\JDK\0"
-    "Semeru\\JRE\0"
-    "Semeru\\JDK\0"
-    "Azul Systems\\Zulu\0"
-    "Azul Systems\\Zulu 32-bit\0"
-    "BellSoft\\Liberica";
-const unsigned char placeKinds[] = {
-    javaSoft,   javaSoft,   javaSoft,   hotspotMsi, hotspotMsi,       hotspotMsi,       hotspotMsi,      hotspotMsi,
-    hotspotMsi, hotspotMsi, openj9Msi,  openj9Msi,  installationPath, installationPath, installationPath,
+// A place where today's installers register runtimes: one subkey per runtime
+// below Software\<path>, named after its version; below that subkey, at
+// <below>, the value <value> names the runtime's folder.
+struct RegistrationPlace {
+    const char* path;
+    const char* below;
+    const char* value;
 };
 
-const int placeCount = sizeof placeKinds;
+// The order of the rows decides between runtimes of equal versions. Adding a
+// vendor's key is one row here, and one row in the console table of the
+// end-to-end tests ("found alone: <place>").
+const RegistrationPlace registrationPlaces[] = {
+    {"JavaSoft\\JRE", "", "JavaHome"},
+    {"JavaSoft\\JDK", "", "JavaHome"},
+    {"JavaSoft\\Java Development Kit", "", "JavaHome"},
+    {"Eclipse Adoptium\\JRE", "\\hotspot\\MSI", "Path"},
+    {"Eclipse Adoptium\\JDK", "\\hotspot\\MSI", "Path"},
+    {"AdoptOpenJDK\\JRE", "\\hotspot\\MSI", "Path"},
+    {"AdoptOpenJDK\\JDK", "\\hotspot\\MSI", "Path"},
+    {"Eclipse Foundation\\JRE", "\\hotspot\\MSI", "Path"},
+    {"Eclipse Foundation\\JDK", "\\hotspot\\MSI", "Path"},
+    {"Microsoft\\JDK", "\\hotspot\\MSI", "Path"},
+    {"Semeru\\JRE", "\\openj9\\MSI", "Path"},
+    {"Semeru\\JDK", "\\openj9\\MSI", "Path"},
+    {"Azul Systems\\Zulu", "", "InstallationPath"},
+    {"Azul Systems\\Zulu 32-bit", "", "InstallationPath"},
+    {"BellSoft\\Liberica", "", "InstallationPath"},
+};
+
+const int placeCount = sizeof registrationPlaces / sizeof registrationPlaces[0];
+
+// Where a private runtime may lie, below the program's folder, in this
+// order. "runtime\" is what the JDK's packager and jlink users name an
+// application's own runtime.
+const char* const privateFolders[] = {"", "jre\\", "runtime\\"};
+
+// The VM libraries below a runtime's folder, in the order they are tried.
+// OpenJ9 keeps one for launchers like this one in bin\j9vm.
+const char* const vmLibraries[] = {
+    "bin\\client\\jvm.dll", "bin\\server\\jvm.dll", "bin\\classic\\jvm.dll", "bin\\hotspot\\jvm.dll",
+    "bin\\j9vm\\jvm.dll",
+};
 
 bool fileExistsBelow(const char* directory, const char* relative) {
     String path;
@@ -66,73 +71,69 @@ bool readRegisteredHome(RegistryRoot root, String& path, const char* name, const
            !home.empty() && endWithBackslash(home);
 }
 
-bool inCurrentRange(const JavaLauncher& launcher, const VersionNumber& version) {
-    const VersionNumber& maximum = launcher.currentMaximum;
-    return version.compare(launcher.currentMinimum) >= 0 && (maximum.isAllZero() || version.compare(maximum) <= 0);
+bool inCurrentRange(const RuntimeRequest& request, const VersionNumber& version) {
+    const VersionNumber& maximum = request.currentMaximum;
+    return version.compare(request.currentMinimum) >= 0 && (maximum.isAllZero() || version.compare(maximum) <= 0);
 }
 
 // Takes home (ending with a backslash) as the runtime when it, or its "jre\"
 // sub-folder (the layout of a Java 8 JDK), holds one whose VM library suits
 // this program. A library that is no image at all is taken: loading it tells
 // the user what is wrong with it.
-bool acceptRuntime(JavaLauncher& launcher, String& home, String& runtimeHome) {
+bool acceptRuntime(const RuntimeRequest& request, String& home, FoundRuntime& found) {
     if (!isRuntimeHome(home.text()) && !(home.append("jre\\") && isRuntimeHome(home.text()))) return false;
     String library, header;
     if (!findVmLibrary(home.text(), library)) return false;
     if (!library.empty() && readFileStart(library.text(), imageHeaderBytes, header)) {
         int machine = imageMachine(header.text(), header.length());
-        if (machine != 0 && machine != programMachine) return false;
+        if (machine != 0 && machine != request.machine) return false;
     }
-    runtimeHome.swap(home);
-    launcher.vmLibraryPath.swap(library);
+    found.home.swap(home);
+    found.vmLibrary.swap(library);
     return true;
 }
 
 // The newest usable runtime in range among the places where today's
 // installers register, the earliest listed among equal versions. A runtime
 // is probed only when it would beat the best found so far.
-bool findNewlyRegisteredRuntime(JavaLauncher& launcher, String& runtimeHome) {
+bool findNewlyRegisteredRuntime(const RuntimeRequest& request, FoundRuntime& found) {
     VersionNumber best;
-    bool found = false;
+    bool taken = false;
     // Every place under HKEY_LOCAL_MACHINE, then every place again under
     // HKEY_CURRENT_USER, where per-user installs write.
     for (int group = 0; group < 2 * placeCount; ++group) {
-        int place = group % placeCount;
-        const char* below = layouts + placeKinds[place];
-        const char* value = below + strlen(below) + 1;
-        const char* placePath = placePaths;
-        for (int i = 0; i < place; ++i) placePath += strlen(placePath) + 1;
+        const RegistrationPlace& place = registrationPlaces[group % placeCount];
         RegistryRoot root = group < placeCount ? localMachine : currentUser;
         String path;
         RegistryKey key;
         StringList names;
-        if (!path.assign("Software\\") || !path.append(placePath)) return found;
+        if (!path.assign("Software\\") || !path.append(place.path)) return taken;
         key.open(root, path.text());
-        if (!key.subkeyNames(names) || !path.append('\\')) return found;
+        if (!key.subkeyNames(names) || !path.append('\\')) return taken;
         int pathLength = path.length();
         for (int i = 0; i < names.count(); ++i) {
             VersionNumber version;
             version.parseCurrent(names.at(i), 0);
             // A name without digits is no version, and never chosen.
-            if (version.isAllZero() || !inCurrentRange(launcher, version) ||
-                (found && version.compare(best) <= 0)) {
+            if (version.isAllZero() || !inCurrentRange(request, version) || (taken && version.compare(best) <= 0)) {
                 continue;
             }
             String home;
             path.truncate(pathLength);
-            if (readRegisteredHome(root, path, names.at(i), below, value, home) &&
-                acceptRuntime(launcher, home, runtimeHome)) {
+            if (readRegisteredHome(root, path, names.at(i), place.below, place.value, home) &&
+                acceptRuntime(request, home, found)) {
                 best = version;
-                found = true;
+                found.place = place.path;
+                taken = true;
             }
         }
     }
-    return found;
+    return taken;
 }
 
 // JAVA_HOME, with the version of its "release" file. Without a readable
 // version it is taken only when the settings accept any version.
-bool findJavaHome(JavaLauncher& launcher, String& runtimeHome) {
+bool findJavaHome(const RuntimeRequest& request, FoundRuntime& found) {
     String home, release;
     VersionNumber version;
     if (!environmentVariable("JAVA_HOME", home) || !endWithBackslash(home)) return false;
@@ -140,47 +141,49 @@ bool findJavaHome(JavaLauncher& launcher, String& runtimeHome) {
     bool known = home.append("release") && readFileStart(home.text(), 1 << 16, release) &&
                  releaseVersion(release.text(), version);
     home.truncate(length);
-    if (known ? !inCurrentRange(launcher, version)
-              : !(launcher.minimumVersion.isUnspecified() && launcher.maximumVersion.isUnspecified())) {
+    if (known ? !inCurrentRange(request, version)
+              : !(request.minimum.isUnspecified() && request.maximum.isUnspecified())) {
         return false;
     }
-    return acceptRuntime(launcher, home, runtimeHome);
+    return acceptRuntime(request, home, found);
 }
 
 }  // namespace
 
 const char registrationKey[] = "Software\\JavaSoft\\Java Runtime Environment";
 
-bool directoryOfPath(const char* path, String& out) {
-    const char* slash = findLastChar(path, '\\');
-    if (!slash) return true;
-    return out.assign(path, static_cast<int>(slash - path) + 1);
-}
-
-bool programDirectory(JavaLauncher& launcher, String& out) {
-    if (!loadProgramPath(launcher)) return false;
-    if (!directoryOfPath(launcher.programPath.text(), out)) {
-        reportOutOfMemory(launcher.splashWindow);
-        return false;
+bool findRuntime(const RuntimeRequest& request, FoundRuntime& found) {
+    findPrivateRuntime(request.programFolder, found.home, found.place);
+    if (!found.home.empty()) {
+        found.step = privateRuntime;
+    } else if (findRegisteredRuntime(request.minimum, request.maximum, found.home)) {
+        found.step = classicKeyRuntime;
+    } else {
+        // The newer places choose their runtime by its VM library, which is
+        // then known already.
+        if (findNewlyRegisteredRuntime(request, found)) {
+            found.step = installedRuntime;
+        } else if (findJavaHome(request, found)) {
+            found.step = javaHomeRuntime;
+            found.place = "JAVA_HOME";
+        }
+        return true;
     }
-    return true;
+    return findVmLibrary(found.home.text(), found.vmLibrary);
 }
 
 bool isRuntimeHome(const char* directory) { return fileExistsBelow(directory, "bin\\java.dll"); }
 
-bool findPrivateRuntime(JavaLauncher& launcher, String& runtimeHome) {
-    if (!programDirectory(launcher, runtimeHome)) return false;
-    if (runtimeHome.empty()) return true;
-    // "runtime\" is what the JDK's packager and jlink users name an
-    // application's own runtime.
-    static const char* const folders[] = {"", "jre\\", "runtime\\"};
-    int programFolder = runtimeHome.length();
-    for (const char* folder : folders) {
-        runtimeHome.truncate(programFolder);
-        if (runtimeHome.append(folder) && isRuntimeHome(runtimeHome.text())) return true;
+void findPrivateRuntime(const String& programFolder, String& home, const char*& place) {
+    home.clear();
+    if (programFolder.empty()) return;
+    for (const char* folder : privateFolders) {
+        if (home.assign(programFolder.text()) && home.append(folder) && isRuntimeHome(home.text())) {
+            place = folder;
+            return;
+        }
     }
-    runtimeHome.clear();
-    return true;
+    home.clear();
 }
 
 int chooseRegisteredRuntime(const StringList& names, const VersionNumber& minimum, const VersionNumber& maximum) {
@@ -199,35 +202,26 @@ int chooseRegisteredRuntime(const StringList& names, const VersionNumber& minimu
     return bestIndex;
 }
 
-bool findRegisteredRuntime(JavaLauncher& launcher, String& runtimeHome) {
+bool findRegisteredRuntime(const VersionNumber& minimum, const VersionNumber& maximum, String& home) {
     RegistryKey registrations;
     registrations.openLocalMachine(registrationKey);
     StringList names;
     registrations.subkeyNames(names);
-    int chosen = chooseRegisteredRuntime(names, launcher.minimumVersion, launcher.maximumVersion);
+    int chosen = chooseRegisteredRuntime(names, minimum, maximum);
     if (chosen < 0) return false;
 
-    String path, home;
+    String path, read;
     if (!path.assign(registrationKey) || !path.append('\\') ||
-        !readRegisteredHome(localMachine, path, names.at(chosen), "", "JavaHome", home)) {
+        !readRegisteredHome(localMachine, path, names.at(chosen), "", "JavaHome", read)) {
         return false;
     }
-    runtimeHome.swap(home);
+    home.swap(read);
     return true;
 }
 
-bool findInstalledRuntime(JavaLauncher& launcher, String& runtimeHome) {
-    return findNewlyRegisteredRuntime(launcher, runtimeHome) || findJavaHome(launcher, runtimeHome);
-}
-
 bool findVmLibrary(const char* runtimeHome, String& out) {
-    // OpenJ9 keeps a jvm.dll for launchers like this one in bin\j9vm. One
-    // text, each name ended by a zero, the list by an empty name.
-    static const char libraries[] =
-        "bin\\client\\jvm.dll\0bin\\server\\jvm.dll\0bin\\classic\\jvm.dll\0bin\\hotspot\\jvm.dll\0"
-        "bin\\j9vm\\jvm.dll\0";
     out.clear();
-    for (const char* library = libraries; *library; library += strlen(library) + 1) {
+    for (const char* library : vmLibraries) {
         String path;
         if (!path.assign(runtimeHome) || !path.append(library)) return false;
         if (fileExists(path.text())) {

@@ -2,51 +2,76 @@
 // newest runtime in the accepted range under the classic registration key;
 // else the newest in range among the places where today's installers
 // register, and last JAVA_HOME. Then its VM library.
+//
+// The search takes what it needs as a request and gives back what it found;
+// it knows nothing of the launch around it.
 #pragma once
 
-#include "error_report.h"
 #include "text.h"
 #include "version_number.h"
 
-struct JavaLauncher;
-
 // The classic registration key of Java runtimes, below HKEY_LOCAL_MACHINE.
-// Its last part names the settings section of the Java runtime's keys too.
 extern const char registrationKey[];
-enum { registrationKeyFolder = sizeof "Software\\JavaSoft\\" - 1 };
 
-// The folder of path up to and including its last backslash; out is left as
-// it was when the path holds none.
-bool directoryOfPath(const char* path, String& out);
+// What the launch asks of a runtime.
+struct RuntimeRequest {
+    // The program's folder with its trailing backslash, where a private
+    // runtime lies; empty when the program's path names no folder.
+    String programFolder;
+    // The accepted range as the settings write it, for the classic key,
+    // whose runtimes are named in the old numbering (1.8.0_392).
+    VersionNumber minimum;
+    VersionNumber maximum;
+    // The same range in today's numbering (1.8 read as 8), for the places
+    // where today's installers register.
+    VersionNumber currentMinimum;
+    VersionNumber currentMaximum;
+    // The machine type of the program: a process loads only a VM library of
+    // its own machine.
+    int machine;
 
-// The executable's folder with its trailing backslash. False only when the
-// executable's path cannot be had (reported).
-bool programDirectory(JavaLauncher& launcher, String& out);
+    RuntimeRequest() : machine(0) {}
+};
+
+// Which step of the search gave the runtime.
+enum RuntimeStep { noRuntime, privateRuntime, classicKeyRuntime, installedRuntime, javaHomeRuntime };
+
+// What the search found.
+struct FoundRuntime {
+    // The runtime's folder with its trailing backslash; empty when none was
+    // found.
+    String home;
+    // Its VM library; empty when the runtime has none.
+    String vmLibrary;
+    RuntimeStep step;
+    // The private folder or the registry place that gave the runtime
+    // ("jre\\", "Eclipse Adoptium\\JDK"), or null.
+    const char* place;
+
+    FoundRuntime() : step(noRuntime), place(0) {}
+};
+
+// Runs the whole search. False only when memory runs out; otherwise found is
+// filled as far as a runtime was found.
+bool findRuntime(const RuntimeRequest& request, FoundRuntime& found);
 
 // True when directory (ending with a backslash) holds "bin\java.dll".
 bool isRuntimeHome(const char* directory);
 
-// Sets runtimeHome to the program's folder, or its "jre\" or "runtime\"
-// sub-folder, when it holds a runtime; leaves it empty otherwise. False only
-// when the program's path cannot be had.
-bool findPrivateRuntime(JavaLauncher& launcher, String& runtimeHome);
+// Sets home to the program's folder, or its "jre\" or "runtime\" sub-folder,
+// when it holds a runtime, and place to the sub-folder; leaves home empty
+// otherwise.
+void findPrivateRuntime(const String& programFolder, String& home, const char*& place);
 
 // Index of the registered runtime to use: the newest version within
 // [minimum, maximum], the first listed among equals; -1 when none qualifies.
 // A maximum of 0.0.0.0 (unspecified) sets no upper bound.
 int chooseRegisteredRuntime(const StringList& names, const VersionNumber& minimum, const VersionNumber& maximum);
 
-// Sets runtimeHome, with a trailing backslash, to the "JavaHome" of the chosen
+// Sets home, with a trailing backslash, to the "JavaHome" of the chosen
 // runtime under the classic registration key. True when a runtime was chosen
-// and its home read.
-bool findRegisteredRuntime(JavaLauncher& launcher, String& runtimeHome);
-
-// Looks where today's installers register runtimes, then at JAVA_HOME (see
-// the README's table), comparing versions in today's numbering. Only
-// runtimes whose VM library suits this program's machine are taken. True when
-// one was chosen: runtimeHome is its folder and vmLibraryPath its VM library,
-// or empty when it has none.
-bool findInstalledRuntime(JavaLauncher& launcher, String& runtimeHome);
+// and its home read; home is unchanged otherwise.
+bool findRegisteredRuntime(const VersionNumber& minimum, const VersionNumber& maximum, String& home);
 
 // The first VM library under runtimeHome, in the order client, server,
 // classic, hotspot, j9vm; empty when there is none.

@@ -1,9 +1,7 @@
 #include "settings.h"
 
 #include "arguments.h"
-#include "java_launcher.h"
 #include "platform.h"
-#include "runtime_discovery.h"
 #include "variables.h"
 
 const char* settingsDot(const char* modulePath) {
@@ -18,12 +16,11 @@ bool settingsPathFromModulePath(const char* modulePath, String& out) {
     return dot && out.assign(modulePath, static_cast<int>(dot - modulePath) + 1) && out.append("ini");
 }
 
-bool openSettings(JavaLauncher& launcher, SettingsFile& settings) {
-    if (!loadProgramPath(launcher)) return false;
-    const char* path = launcher.programPath.text();
-    if (!settingsDot(path)) return false;
-    if (!settingsPathFromModulePath(path, settings.path) || !directoryOfPath(path, settings.programFolder)) {
-        reportOutOfMemory(launcher.splashWindow);
+bool openSettings(const char* programPath, SettingsFile& settings, WindowHandle owner) {
+    if (!settingsDot(programPath)) return false;
+    if (!settingsPathFromModulePath(programPath, settings.path) ||
+        !directoryOfPath(programPath, settings.programFolder)) {
+        reportOutOfMemory(owner);
         return false;
     }
     if (!settings.programFolder.empty()) settings.programFolder.truncate(settings.programFolder.length() - 1);
@@ -38,12 +35,17 @@ bool readSetting(const SettingsFile& settings, const char* section, const char* 
 
 namespace {
 
-const char* const runtimeSection = registrationKey + registrationKeyFolder;
+const char runtimeSection[] = "Java Runtime Environment";
+
+struct SettingKey {
+    const char* section;
+    const char* key;
+};
 
 // The values the launch reads, in this order.
 enum { classPathValue, parametersValue, mainClassValue, minimumValue, maximumValue, valueCount };
 
-const char* const valueKeys[valueCount][2] = {
+const SettingKey launchKeys[valueCount] = {
     {"Class Path", "Class Path"},
     {runtimeSection, "Virtual Machine Parameters"},
     {runtimeSection, "Main Class"},
@@ -60,13 +62,10 @@ bool appendExpanded(StringList& list, const char* prefix, const char* value, con
 
 }  // namespace
 
-bool readSettings(JavaLauncher& launcher) {
-    WindowHandle owner = launcher.splashWindow;
-    SettingsFile settings;
-    if (!openSettings(launcher, settings)) return false;
+bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettings& out) {
     String values[valueCount];
     for (int i = 0; i < valueCount; ++i) {
-        if (!readSetting(settings, valueKeys[i][0], valueKeys[i][1], values[i], owner)) return false;
+        if (!readSetting(settings, launchKeys[i].section, launchKeys[i].key, values[i], owner)) return false;
     }
 
     const char* missing = values[classPathValue].empty()   ? "Java Class Path was not specified in INI file."
@@ -104,19 +103,19 @@ bool readSettings(JavaLauncher& launcher) {
     // Variables are replaced in each option after the split, so that a
     // folder with spaces stays inside its option.
     StringList parameters;
-    if (!appendExpanded(launcher.vmOptions, "-Djava.class.path=", values[classPathValue].text(), settings) ||
+    if (!appendExpanded(out.vmOptions, "-Djava.class.path=", values[classPathValue].text(), settings) ||
         !splitArguments(values[parametersValue].text(), parameters)) {
         reportOutOfMemory(owner);
         return false;
     }
     for (int i = 0; i < parameters.count(); ++i) {
-        if (!appendExpanded(launcher.vmOptions, "", parameters.at(i), settings)) {
+        if (!appendExpanded(out.vmOptions, "", parameters.at(i), settings)) {
             reportOutOfMemory(owner);
             return false;
         }
     }
-    launcher.mainClass.swap(values[mainClassValue]);
-    for (char* p = launcher.mainClass.data(); *p; p = const_cast<char*>(nextChar(p))) {
+    out.mainClass.swap(values[mainClassValue]);
+    for (char* p = out.mainClass.data(); *p; p = const_cast<char*>(nextChar(p))) {
         if (*p == '.') *p = '/';
     }
     // Each bound is kept twice: as written, for the classic registration
@@ -124,8 +123,8 @@ bool readSettings(JavaLauncher& launcher) {
     for (int i = 0; i < 2; ++i) {
         const String& value = values[minimumValue + i];
         int fill = i ? versionFillMaximum : 0;
-        VersionNumber& version = i ? launcher.maximumVersion : launcher.minimumVersion;
-        VersionNumber& current = i ? launcher.currentMaximum : launcher.currentMinimum;
+        VersionNumber& version = i ? out.maximumVersion : out.minimumVersion;
+        VersionNumber& current = i ? out.currentMaximum : out.currentMinimum;
         if (value.equals("any")) {
             version = current = VersionNumber(fill, fill, fill, fill);
         } else {

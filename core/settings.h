@@ -4,8 +4,7 @@
 
 #include "error_report.h"
 #include "text.h"
-
-struct JavaLauncher;
+#include "version_number.h"
 
 // The '.' that ends the file name's base in an executable path (the last one
 // after the last backslash), or null when the file name has none.
@@ -22,15 +21,30 @@ struct SettingsFile {
     String programFolder;
 };
 
-// Names the settings file of the running program. False when the program's
-// path cannot be had (reported) or its file name holds no '.' (not reported).
-bool openSettings(JavaLauncher& launcher, SettingsFile& settings);
+// Names the settings file of the program at programPath. False when its file
+// name holds no '.' (not reported), or when memory runs out (reported).
+bool openSettings(const char* programPath, SettingsFile& settings, WindowHandle owner);
 
 // One value of the settings file, as written. False, after telling the user,
 // when it cannot be read whole (too long, or out of memory).
 bool readSetting(const SettingsFile& settings, const char* section, const char* key, String& out, WindowHandle owner);
 
-// Reads class path, VM parameters, main class and version bounds into the
-// record. False after a reported failure, or silently when the settings file
-// cannot be named.
-bool readSettings(JavaLauncher& launcher);
+// What the settings ask of the launch.
+struct LaunchSettings {
+    // The class path option, then each of the VM parameters, with their
+    // variables replaced.
+    StringList vmOptions;
+    // With '/' between the package names, as the VM's FindClass takes it.
+    String mainClass;
+    // The accepted versions as written, for the classic registration key.
+    VersionNumber minimumVersion;
+    VersionNumber maximumVersion;
+    // The same bounds in today's numbering (1.8 read as 8), for the places
+    // where today's installers register.
+    VersionNumber currentMinimum;
+    VersionNumber currentMaximum;
+};
+
+// Reads class path, VM parameters, main class and version bounds. False after
+// a reported failure.
+bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettings& out);

@@ -122,10 +122,22 @@ void StringList::removeAt(int index) {
     --count_;
 }
 
+void StringList::swap(StringList& other) {
+    String* items = items_; items_ = other.items_; other.items_ = items;
+    int c = count_; count_ = other.count_; other.count_ = c;
+    c = capacity_; capacity_ = other.capacity_; other.capacity_ = c;
+}
+
 void StringList::clear() {
     for (int i = 0; i < count_; ++i) items_[i].~String();
     free(items_);
     items_ = 0;
     count_ = 0;
     capacity_ = 0;
+}
+
+bool directoryOfPath(const char* path, String& out) {
+    const char* slash = findLastChar(path, '\\');
+    if (!slash) return true;
+    return out.assign(path, static_cast<int>(slash - path) + 1);
 }

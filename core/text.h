@@ -24,6 +24,12 @@ const char* nextChar(const char* p);
 // Last occurrence of c in text scanning by characters, or null.
 const char* findLastChar(const char* text, char c);
 
+class String;
+
+// The folder of path up to and including its last backslash; out is left as
+// it was when the path holds none.
+bool directoryOfPath(const char* path, String& out);
+
 // The text of every String that holds no storage of its own.
 extern const char emptyText[1];
 
@@ -79,6 +85,7 @@ public:
     int find(const char* text) const;
     void removeAt(int index);
     void clear();
+    void swap(StringList& other);
 
 private:
     String* items_;

@@ -2,23 +2,21 @@
 // core against a real VM on systems other than Windows.
 #include <dlfcn.h>
 
-#include "java_launcher.h"
-#include "jvm.h"
+#include "vm_library.h"
 
-bool loadVmLibrary(JavaLauncher& launcher) {
-    void* library = dlopen(launcher.vmLibraryPath.text(), RTLD_NOW | RTLD_GLOBAL);
-    if (!library) {
-        notifyError(launcher.splashWindow, "Failed to load Java VM library: %s (errno = %d).\n",
-                    launcher.vmLibraryPath.text(), 0);
+bool loadVmLibrary(const char* path, VmLibrary& library, WindowHandle owner) {
+    void* module = dlopen(path, RTLD_NOW | RTLD_GLOBAL);
+    if (!module) {
+        notifyError(owner, "Failed to load Java VM library: %s (errno = %d).\n", path, 0);
         return false;
     }
-    void* create = dlsym(library, "JNI_CreateJavaVM");
-    void* defaults = dlsym(library, "JNI_GetDefaultJavaVMInitArgs");
+    void* create = dlsym(module, "JNI_CreateJavaVM");
+    void* defaults = dlsym(module, "JNI_GetDefaultJavaVMInitArgs");
     if (!create || !defaults) {
-        notifyError(launcher.splashWindow, "Windows exception: %s (errno = %d).\n", "cannot find CreateJavaVM JNI", 0);
+        notifyError(owner, "Windows exception: %s (errno = %d).\n", "cannot find CreateJavaVM JNI", 0);
         return false;
     }
-    launcher.createJavaVM = reinterpret_cast<CreateJavaVMFunction>(create);
-    launcher.getDefaultJavaVMInitArgs = reinterpret_cast<GetDefaultJavaVMInitArgsFunction>(defaults);
+    library.createJavaVM = reinterpret_cast<CreateJavaVMFunction>(create);
+    library.getDefaultJavaVMInitArgs = reinterpret_cast<GetDefaultJavaVMInitArgsFunction>(defaults);
     return true;
 }

@@ -1,8 +1,7 @@
 #include <windows.h>
 
-#include "java_launcher.h"
-#include "jvm.h"
-#include "runtime_discovery.h"
+#include "text.h"
+#include "vm_library.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ FARPROC findExport(HMODULE library, const char* name, WindowHandle owner) {
 
 }  // namespace
 
-bool loadVmLibrary(JavaLauncher& launcher) {
+bool loadVmLibrary(const char* path, VmLibrary& library, WindowHandle owner) {
     // The VM library needs DLLs of its runtime's bin folder, such as the C
     // runtime, which the default search would not find there; so do the
     // libraries the VM loads later by full path (the font library needs
@@ -35,19 +34,19 @@ bool loadVmLibrary(JavaLauncher& launcher) {
     // process, which also keeps the current folder out of the search, so that
     // a DLL planted there is never loaded.
     String binFolder;
-    if (binFolderOf(launcher.vmLibraryPath.text(), binFolder)) SetDllDirectoryA(binFolder.text());
-    HMODULE library = LoadLibraryA(launcher.vmLibraryPath.text());
+    if (binFolderOf(path, binFolder)) SetDllDirectoryA(binFolder.text());
+    HMODULE module = LoadLibraryA(path);
     DWORD error = GetLastError();
-    if (!library) {
-        notifyError(launcher.splashWindow, "Failed to load Java VM library: %s (errno = %d).\n",
-                    launcher.vmLibraryPath.text(), static_cast<int>(error));
+    if (!module) {
+        notifyError(owner, "Failed to load Java VM library: %s (errno = %d).\n", path, static_cast<int>(error));
         return false;
     }
-    FARPROC create = findExport(library, "JNI_CreateJavaVM", launcher.splashWindow);
+    FARPROC create = findExport(module, "JNI_CreateJavaVM", owner);
     if (!create) return false;
-    launcher.createJavaVM = reinterpret_cast<CreateJavaVMFunction>(reinterpret_cast<void*>(create));
-    FARPROC defaults = findExport(library, "JNI_GetDefaultJavaVMInitArgs", launcher.splashWindow);
+    FARPROC defaults = findExport(module, "JNI_GetDefaultJavaVMInitArgs", owner);
     if (!defaults) return false;
-    launcher.getDefaultJavaVMInitArgs = reinterpret_cast<GetDefaultJavaVMInitArgsFunction>(reinterpret_cast<void*>(defaults));
+    library.createJavaVM = reinterpret_cast<CreateJavaVMFunction>(reinterpret_cast<void*>(create));
+    library.getDefaultJavaVMInitArgs =
+        reinterpret_cast<GetDefaultJavaVMInitArgsFunction>(reinterpret_cast<void*>(defaults));
     return true;
 }

@@ -8,6 +8,7 @@
 #include "java_launcher.h"
 #include "module_state.h"
 #include "program.h"
+#include "splash_screen.h"
 
 void showError(WindowHandle owner, const char* message) {
     // No title of our own, so that the system shows its default one.
@@ -30,6 +31,19 @@ bool isCommandLineSpace(unsigned char byte) {
     char character = static_cast<char>(byte);
     WORD type = 0;
     return GetStringTypeExA(GetThreadLocale(), CT_CTYPE1, &character, 1, &type) && (type & C1_SPACE) != 0;
+}
+
+void showSplashUnlessSwitchedOff(JavaLauncher& launcher, const SettingsFile& settings) {
+    const StringList& arguments = launcher.programArguments;
+    if (arguments.find("-nosplash") >= 0 || arguments.find("/nosplash") >= 0) return;
+    launcher.splashScreen = showSplashScreen(settings, launcher.splashWindow);
+}
+
+void destroySplashScreen(JavaLauncher& launcher) {
+    deleteSplashScreen(launcher.splashScreen);
+    launcher.splashScreen = 0;
+    // Nothing may name the destroyed window as an owner any more.
+    launcher.splashWindow = 0;
 }
 
 namespace {

@@ -5,10 +5,8 @@
 #include <new>
 
 #include "bitmap_file.h"
-#include "java_launcher.h"
 #include "module_state.h"
 #include "platform.h"
-#include "program.h"
 #include "settings.h"
 #include "variables.h"
 
@@ -237,40 +235,27 @@ void SplashScreen::stop() {
     thread_.reset(0);
 }
 
-bool showSplashScreen(JavaLauncher& launcher) {
-    SettingsFile settings;
-    if (!openSettings(launcher, settings)) return false;
+SplashScreen* showSplashScreen(const SettingsFile& settings, HWND& window) {
     String name, bitmapFile, shadow;
     // The splash screen is an extra: when even its settings cannot be read
     // for want of memory, the launch goes on without it.
     if (!readProfileString(settings.path.text(), "Display", "Splash Screen", name) ||
         !expandVariables(name.text(), settings.programFolder.text(), bitmapFile) ||
         !readProfileString(settings.path.text(), "Display", "Splash Screen Shadow", shadow)) {
-        return true;
+        return 0;
     }
-    if (bitmapFile.empty()) return true;
+    if (bitmapFile.empty()) return 0;
 
     void* storage = malloc(sizeof(SplashScreen));
-    if (!storage) return true;
+    if (!storage) return 0;
     SplashScreen* splash = new (storage) SplashScreen;
-    launcher.splashScreen = splash;
-    launcher.splashWindow = splash->start(bitmapFile.text(), shadow.equals("true"));
-    return true;
+    window = splash->start(bitmapFile.text(), shadow.equals("true"));
+    return splash;
 }
 
-bool showSplashUnlessSwitchedOff(JavaLauncher& launcher) {
-    if (launcher.programArguments.find("-nosplash") >= 0) return true;
-    if (launcher.programArguments.find("/nosplash") >= 0) return true;
-    return showSplashScreen(launcher);
-}
-
-void destroySplashScreen(JavaLauncher& launcher) {
-    SplashScreen* splash = launcher.splashScreen;
+void deleteSplashScreen(SplashScreen* splash) {
     if (!splash) return;
     // Ends the splash thread, which destroys the window.
     splash->~SplashScreen();
     free(splash);
-    launcher.splashScreen = 0;
-    // Nothing may name the destroyed window as an owner any more.
-    launcher.splashWindow = 0;
 }

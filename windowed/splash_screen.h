@@ -9,7 +9,7 @@
 
 #include <windows.h>
 
-struct JavaLauncher;
+struct SettingsFile;
 
 // Owns one handle, or none (null), and releases it with Release (which may
 // take a more general handle type, as DeleteObject does).
@@ -80,6 +80,11 @@ private:
     BitmapHandle bitmap_;
 };
 
-// Reads the splash settings and, when a bitmap is named, shows the splash
-// window. False only when the settings file cannot be named.
-bool showSplashScreen(JavaLauncher& launcher);
+// Reads the splash settings and, when a bitmap is named, starts the splash
+// screen and sets window to its window, which stays null when none could be
+// shown. Null when no bitmap is named, or memory runs out.
+SplashScreen* showSplashScreen(const SettingsFile& settings, HWND& window);
+
+// Ends a splash screen that showSplashScreen started, with its window; safe
+// with null.
+void deleteSplashScreen(SplashScreen* splash);

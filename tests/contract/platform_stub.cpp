@@ -92,6 +92,6 @@ void RegistryKey::close() { handle_ = 0; }
 
 bool isCommandLineSpace(unsigned char byte) { return byte == ' ' || (byte >= 9 && byte <= 13); }
 
-bool showSplashUnlessSwitchedOff(JavaLauncher&) { return true; }
+void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 
 void destroySplashScreen(JavaLauncher&) {}

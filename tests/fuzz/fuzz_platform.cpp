@@ -5,7 +5,7 @@
 #include <stdlib.h>
 
 #include "java_launcher.h"
-#include "jvm.h"
+#include "vm_library.h"
 #include "platform.h"
 #include "program.h"
 
@@ -55,6 +55,6 @@ bool RegistryKey::readString(const char*, String&) const { return false; }
 bool RegistryKey::subkeyNames(StringList&) const { return true; }
 void RegistryKey::close() { handle_ = 0; }
 bool isCommandLineSpace(unsigned char byte) { return byte == ' '; }
-bool showSplashUnlessSwitchedOff(JavaLauncher&) { return true; }
+void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 void destroySplashScreen(JavaLauncher&) {}
-bool loadVmLibrary(JavaLauncher&) { return false; }
+bool loadVmLibrary(const char*, VmLibrary&, WindowHandle) { return false; }

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "fuzz.h"
-#include "java_launcher.h"
 #include "settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -36,20 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(result == "unchanged");
     }
 
-    fuzzModulePath = path.c_str();
     fuzzMessages = 0;
-    JavaLauncher launcher;
     SettingsFile settings;
-    // An empty path reads as not yet known; the launcher never has one.
-    bool opened = openSettings(launcher, settings);
+    bool opened = openSettings(path.c_str(), settings, 0);
     FUZZ_CHECK(fuzzMessages == 0);
-    if (!path.empty()) {
-        FUZZ_CHECK(opened == named);
-        if (named) {
-            FUZZ_CHECK(settings.path.equals(out.text()));
-            std::string folder = nameStart ? path.substr(0, nameStart - 1) : "";
-            FUZZ_CHECK(std::string(settings.programFolder.text()) == folder);
-        }
+    FUZZ_CHECK(opened == named);
+    if (named) {
+        FUZZ_CHECK(settings.path.equals(out.text()));
+        std::string folder = nameStart ? path.substr(0, nameStart - 1) : "";
+        FUZZ_CHECK(std::string(settings.programFolder.text()) == folder);
     }
     return 0;
 }

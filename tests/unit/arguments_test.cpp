@@ -86,8 +86,8 @@ TEST_F(CollectProgramArguments, DropsTheProgramName) {
     };
     for (const auto& row : rows) {
         fake.commandLine = row.commandLine;
-        JavaLauncher launcher;
-        ASSERT_TRUE(collectProgramArguments(launcher)) << row.commandLine;
-        EXPECT_EQ(row.arguments, entries(launcher.programArguments)) << "[" << row.commandLine << "]";
+        StringList arguments;
+        ASSERT_TRUE(collectProgramArguments(arguments)) << row.commandLine;
+        EXPECT_EQ(row.arguments, entries(arguments)) << "[" << row.commandLine << "]";
     }
 }

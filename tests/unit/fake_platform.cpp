@@ -6,7 +6,7 @@
 
 #include "arguments.h"
 #include "java_launcher.h"
-#include "jvm.h"
+#include "vm_library.h"
 #include "platform.h"
 #include "program.h"
 
@@ -14,13 +14,13 @@ FakePlatform fake;
 
 const char javaRegistrationKey[] = "Software\\JavaSoft\\Java Runtime Environment";
 
-namespace {
-
 std::string lowered(const std::string& text) {
     std::string out(text);
     for (char& c : out) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
     return out;
 }
+
+namespace {
 
 std::string profileKey(const char* path, const char* section, const char* key) {
     return lowered(std::string(path) + "|" + section + "|" + key);
@@ -126,14 +126,13 @@ void showError(WindowHandle, const char* message) { fake.messages.push_back(mess
 
 bool isCommandLineSpace(unsigned char byte) { return isAsciiSpace(byte); }
 
-bool showSplashUnlessSwitchedOff(JavaLauncher&) { return true; }
+void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 
 void destroySplashScreen(JavaLauncher&) {}
 
 // The tests never start a VM.
-bool loadVmLibrary(JavaLauncher& launcher) {
-    notifyError(launcher.splashWindow, "Failed to load Java VM library: %s (errno = %d).\n",
-                launcher.vmLibraryPath.text(), 0);
+bool loadVmLibrary(const char* path, VmLibrary&, WindowHandle owner) {
+    notifyError(owner, "Failed to load Java VM library: %s (errno = %d).\n", path, 0);
     return false;
 }
 

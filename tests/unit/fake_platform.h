@@ -47,6 +47,9 @@ protected:
     void SetUp() override { fake = FakePlatform(); }
 };
 
+// The text in lower case, as the fake keys its maps.
+std::string lowered(const std::string& text);
+
 // Where the launcher looks for registered Java runtimes, below HKEY_LOCAL_MACHINE.
 extern const char javaRegistrationKey[];
 

@@ -56,3 +56,10 @@ TEST_F(Prepare, SettingsFailureStopsBeforeTheRuntimeSearch) {
     EXPECT_FALSE(launcher.prepare());
     EXPECT_EQ((Entries{"Java Class Path was not specified in INI file."}), fake.messages);
 }
+
+TEST_F(Prepare, ModulePathFailureIsReportedOnce) {
+    fake.modulePathFails = true;
+    JavaLauncher launcher;
+    EXPECT_FALSE(launcher.prepare());
+    EXPECT_EQ(1u, fake.messages.size());
+}

@@ -1,11 +1,12 @@
 // Finding the Java runtime: beside the program, else the newest registered one
 // in the accepted range; then its VM library.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "fake_platform.h"
-#include "java_launcher.h"
+#include "image_machine.h"
 #include "runtime_discovery.h"
 
 using Entries = std::vector<std::string>;
@@ -62,22 +63,15 @@ TEST_F(FindPrivateRuntime, ProgramFolderThenJreFolder) {
         {"Viewer.exe", {"bin\\java.dll", "jre\\bin\\java.dll"}, ""},
     };
     for (const auto& row : rows) {
-        fake.modulePath = row.modulePath;
         fake.files = row.files;
-        JavaLauncher launcher;
-        String home;
-        ASSERT_TRUE(findPrivateRuntime(launcher, home)) << row.modulePath;
+        String folder, home;
+        const char* place = nullptr;
+        ASSERT_TRUE(directoryOfPath(row.modulePath, folder));
+        ASSERT_TRUE(home.assign("stale"));
+        findPrivateRuntime(folder, home, place);
         EXPECT_STREQ(row.home, home.text()) << row.modulePath << " with " << row.files.size() << " files";
     }
     EXPECT_TRUE(fake.messages.empty());
-}
-
-TEST_F(FindPrivateRuntime, ModulePathFailure) {
-    fake.modulePathFails = true;
-    JavaLauncher launcher;
-    String home;
-    EXPECT_FALSE(findPrivateRuntime(launcher, home));
-    EXPECT_EQ(1u, fake.messages.size());
 }
 
 TEST(ChooseRegisteredRuntime, Table) {
@@ -151,21 +145,17 @@ TEST_F(FindRegisteredRuntime, ReadsTheHomeOfTheChosenRuntime) {
     for (const auto& row : rows) {
         SetUp();
         if (!row.runtimes.empty()) registerRuntimes(row.runtimes);
-        JavaLauncher launcher;
-        launcher.minimumVersion = row.minimum;
-        launcher.maximumVersion = row.maximum;
         String home;
         ASSERT_TRUE(home.assign("unchanged"));
-        EXPECT_EQ(row.found, findRegisteredRuntime(launcher, home)) << row.what;
+        EXPECT_EQ(row.found, findRegisteredRuntime(row.minimum, row.maximum, home)) << row.what;
         EXPECT_STREQ(row.home, home.text()) << row.what;
     }
 }
 
 TEST_F(FindRegisteredRuntime, ListedRuntimeWhoseKeyCannotBeOpened) {
     fake.key(javaRegistrationKey).subkeys = {"1.6.0_45"};
-    JavaLauncher launcher;
     String home;
-    EXPECT_FALSE(findRegisteredRuntime(launcher, home));
+    EXPECT_FALSE(findRegisteredRuntime(anyMinimum, anyMaximum, home));
     EXPECT_STREQ("", home.text());
 }
 
@@ -192,5 +182,127 @@ TEST_F(FindVmLibrary, ClientServerClassicHotspot) {
         ASSERT_TRUE(out.assign("stale"));
         ASSERT_TRUE(findVmLibrary(home.c_str(), out));
         EXPECT_EQ(row.library, std::string(out.text())) << row.files.size() << " files";
+    }
+}
+
+// The whole search, from a request to what it found, with no launch around it.
+class FindRuntime : public FakePlatformTest {
+protected:
+    RuntimeRequest request;
+    std::unique_ptr<FoundRuntime> found;
+
+    void SetUp() override {
+        FakePlatformTest::SetUp();
+        ASSERT_TRUE(request.programFolder.assign("C:\\Apps\\"));
+        request.machine = programMachine;
+    }
+    // A runtime folder with bin\java.dll and a server VM library.
+    void runtimeAt(const std::string& home) {
+        fake.files.push_back(home + "bin\\java.dll");
+        fake.files.push_back(home + "bin\\server\\jvm.dll");
+    }
+    bool search() {
+        found.reset(new FoundRuntime);
+        return findRuntime(request, *found);
+    }
+};
+
+// The start of an image for machine, as its headers give it.
+std::string imageFor(int machine) {
+    std::string bytes(0x48, '\0');
+    bytes[0] = 'M', bytes[1] = 'Z', bytes[0x3C] = 0x40;
+    bytes.replace(0x40, 4, std::string("PE\0\0", 4));
+    bytes[0x44] = static_cast<char>(machine & 0xFF), bytes[0x45] = static_cast<char>(machine >> 8);
+    return bytes;
+}
+
+TEST_F(FindRuntime, EachPlaceAlone) {
+    // Every place where today's installers register, as the installer
+    // writes it: below the version's key, the value that names the folder.
+    struct { const char* place; const char* below; const char* value; } rows[] = {
+        {"JavaSoft\\JRE", "", "JavaHome"},
+        {"JavaSoft\\JDK", "", "JavaHome"},
+        {"JavaSoft\\Java Development Kit", "", "JavaHome"},
+        {"Eclipse Adoptium\\JRE", "\\hotspot\\MSI", "Path"},
+        {"Eclipse Adoptium\\JDK", "\\hotspot\\MSI", "Path"},
+        {"AdoptOpenJDK\\JRE", "\\hotspot\\MSI", "Path"},
+        {"AdoptOpenJDK\\JDK", "\\hotspot\\MSI", "Path"},
+        {"Eclipse Foundation\\JRE", "\\hotspot\\MSI", "Path"},
+        {"Eclipse Foundation\\JDK", "\\hotspot\\MSI", "Path"},
+        {"Microsoft\\JDK", "\\hotspot\\MSI", "Path"},
+        {"Semeru\\JRE", "\\openj9\\MSI", "Path"},
+        {"Semeru\\JDK", "\\openj9\\MSI", "Path"},
+        {"Azul Systems\\Zulu", "", "InstallationPath"},
+        {"Azul Systems\\Zulu 32-bit", "", "InstallationPath"},
+        {"BellSoft\\Liberica", "", "InstallationPath"},
+    };
+    for (const auto& row : rows) {
+        for (bool user : {false, true}) {
+            SetUp();
+            runtimeAt("C:\\Java\\17\\");
+            std::string path = std::string("Software\\") + row.place;
+            (user ? fake.userKey(path) : fake.key(path)).subkeys = {"17.0.2.8"};
+            (user ? fake.userKey(path + "\\17.0.2.8" + row.below) : fake.key(path + "\\17.0.2.8" + row.below))
+                .values[lowered(row.value)] = "C:\\Java\\17";
+            ASSERT_TRUE(search()) << row.place;
+            EXPECT_EQ(installedRuntime, found->step) << row.place << (user ? " in HKCU" : "");
+            EXPECT_STREQ(row.place, found->place ? found->place : "(none)") << (user ? " in HKCU" : "");
+            EXPECT_STREQ("C:\\Java\\17\\bin\\server\\jvm.dll", found->vmLibrary.text()) << row.place;
+        }
+    }
+}
+
+TEST_F(FindRuntime, Steps) {
+    struct Row {
+        const char* what;
+        Entries runtimes;                     // folders that hold a runtime
+        bool classic;                         // C:\Java\jre8 under the classic key as 1.8.0_392
+        bool installed;                       // C:\Java\17 under Eclipse Adoptium\JDK as 17.0.2.8
+        const char* javaHome;                 // JAVA_HOME, or null
+        int otherMachine;                     // the VM library of C:\Java\17 is for another machine
+        RuntimeStep step;
+        const char* place;
+        const char* library;
+    } rows[] = {
+        {"the program's folder first", {"C:\\Apps\\", "C:\\Apps\\jre\\", "C:\\Java\\jre8\\"}, true, true,
+         nullptr, 0, privateRuntime, "", "C:\\Apps\\bin\\server\\jvm.dll"},
+        {"then jre\\", {"C:\\Apps\\jre\\", "C:\\Apps\\runtime\\"}, false, false, nullptr, 0, privateRuntime,
+         "jre\\", "C:\\Apps\\jre\\bin\\server\\jvm.dll"},
+        {"then runtime\\", {"C:\\Apps\\runtime\\"}, false, false, nullptr, 0, privateRuntime, "runtime\\",
+         "C:\\Apps\\runtime\\bin\\server\\jvm.dll"},
+        {"the classic key before the newer places", {"C:\\Java\\jre8\\", "C:\\Java\\17\\"}, true, true,
+         nullptr, 0, classicKeyRuntime, nullptr, "C:\\Java\\jre8\\bin\\server\\jvm.dll"},
+        {"the newer places before JAVA_HOME", {"C:\\Java\\17\\", "C:\\Home\\"}, false, true, "C:\\Home", 0,
+         installedRuntime, "Eclipse Adoptium\\JDK", "C:\\Java\\17\\bin\\server\\jvm.dll"},
+        {"JAVA_HOME last", {"C:\\Home\\"}, false, false, "C:\\Home", 0, javaHomeRuntime, "JAVA_HOME",
+         "C:\\Home\\bin\\server\\jvm.dll"},
+        {"another machine's runtime is passed over", {"C:\\Java\\17\\", "C:\\Home\\"}, false, true,
+         "C:\\Home", 1, javaHomeRuntime, "JAVA_HOME", "C:\\Home\\bin\\server\\jvm.dll"},
+        // The classic key chooses by the registry alone: its folder is
+        // taken, and the launch then says it holds no VM.
+        {"the classic key's runtime without its files", {}, true, true, nullptr, 0, classicKeyRuntime, nullptr, ""},
+        {"none", {}, false, true, "C:\\Home", 0, noRuntime, nullptr, ""},
+    };
+    for (const Row& row : rows) {
+        SetUp();
+        for (const std::string& home : row.runtimes) runtimeAt(home);
+        if (row.classic) {
+            fake.key(javaRegistrationKey).subkeys = {"1.8.0_392"};
+            fake.key(std::string(javaRegistrationKey) + "\\1.8.0_392").values["javahome"] = "C:\\Java\\jre8";
+        }
+        if (row.installed) {
+            fake.key("Software\\Eclipse Adoptium\\JDK").subkeys = {"17.0.2.8"};
+            fake.key("Software\\Eclipse Adoptium\\JDK\\17.0.2.8\\hotspot\\MSI").values["path"] = "C:\\Java\\17";
+        }
+        if (row.javaHome) fake.environment["JAVA_HOME"] = row.javaHome;
+        if (row.otherMachine) {
+            int other = static_cast<int>(programMachine) == static_cast<int>(machineAmd64) ? machineI386 : machineAmd64;
+            fake.contents[lowered("C:\\Java\\17\\bin\\server\\jvm.dll")] = imageFor(other);
+        }
+        ASSERT_TRUE(search()) << row.what;
+        EXPECT_EQ(row.step, found->step) << row.what;
+        EXPECT_STREQ(row.place ? row.place : "(none)", found->place ? found->place : "(none)") << row.what;
+        EXPECT_STREQ(row.library, found->vmLibrary.text()) << row.what;
+        EXPECT_TRUE(fake.messages.empty()) << row.what;
     }
 }

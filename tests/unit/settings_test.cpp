@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "fake_platform.h"
-#include "java_launcher.h"
 #include "settings.h"
 
 using Entries = std::vector<std::string>;
@@ -54,20 +53,25 @@ protected:
         fake.setProfile(iniPath, runtimeSection, "Main Class", "org.example.viewer.Main");
     }
     void set(const char* key, const char* value) { fake.setProfile(iniPath, runtimeSection, key, value); }
+    // Names the settings file of the program at modulePath and reads it.
+    bool read(LaunchSettings& settings, const char* modulePath = "C:\\Apps\\Viewer.exe") {
+        SettingsFile file;
+        return openSettings(modulePath, file, 0) && readSettings(file, 0, settings);
+    }
 };
 
 TEST_F(ReadSettings, ClassPathThenVmParametersInOrder) {
     set("Virtual Machine Parameters", "-Xmx256m \"-Dapp.title=A B\" -Djava.class.path=other.jar");
     set("Minimum Version", "1.5.0_10");
     set("Maximum Version", "1.6");
-    JavaLauncher launcher;
-    ASSERT_TRUE(readSettings(launcher));
+    LaunchSettings settings;
+    ASSERT_TRUE(read(settings));
     EXPECT_EQ((Entries{"-Djava.class.path=lib\\viewer.jar;lib\\util.jar", "-Xmx256m", "-Dapp.title=A B",
                        "-Djava.class.path=other.jar"}),
-              entries(launcher.vmOptions));
-    EXPECT_STREQ("org/example/viewer/Main", launcher.mainClass.text());
-    EXPECT_EQ("1.5.0.10", show(launcher.minimumVersion));
-    EXPECT_EQ("1.6.65535.65535", show(launcher.maximumVersion));
+              entries(settings.vmOptions));
+    EXPECT_STREQ("org/example/viewer/Main", settings.mainClass.text());
+    EXPECT_EQ("1.5.0.10", show(settings.minimumVersion));
+    EXPECT_EQ("1.6.65535.65535", show(settings.maximumVersion));
     EXPECT_TRUE(fake.messages.empty());
 }
 
@@ -85,17 +89,17 @@ TEST_F(ReadSettings, VersionBounds) {
         SetUp();
         if (row.minimum) set("Minimum Version", row.minimum);
         if (row.maximum) set("Maximum Version", row.maximum);
-        JavaLauncher launcher;
-        ASSERT_TRUE(readSettings(launcher));
-        EXPECT_EQ(row.low, show(launcher.minimumVersion)) << (row.minimum ? row.minimum : "(missing)");
-        EXPECT_EQ(row.high, show(launcher.maximumVersion)) << (row.maximum ? row.maximum : "(missing)");
+        LaunchSettings settings;
+        ASSERT_TRUE(read(settings));
+        EXPECT_EQ(row.low, show(settings.minimumVersion)) << (row.minimum ? row.minimum : "(missing)");
+        EXPECT_EQ(row.high, show(settings.maximumVersion)) << (row.maximum ? row.maximum : "(missing)");
     }
 }
 
 TEST_F(ReadSettings, NoParametersGiveTheClassPathAlone) {
-    JavaLauncher launcher;
-    ASSERT_TRUE(readSettings(launcher));
-    EXPECT_EQ((Entries{"-Djava.class.path=lib\\viewer.jar;lib\\util.jar"}), entries(launcher.vmOptions));
+    LaunchSettings settings;
+    ASSERT_TRUE(read(settings));
+    EXPECT_EQ((Entries{"-Djava.class.path=lib\\viewer.jar;lib\\util.jar"}), entries(settings.vmOptions));
 }
 
 TEST_F(ReadSettings, Failures) {
@@ -113,19 +117,12 @@ TEST_F(ReadSettings, Failures) {
     };
     for (const auto& row : rows) {
         SetUp();
-        fake.modulePath = row.modulePath;
         fake.readError = row.readError;
         fake.setProfile(iniPath, "Class Path", "Class Path", row.classPath);
         set("Main Class", row.mainClass);
-        JavaLauncher launcher;
-        EXPECT_FALSE(readSettings(launcher)) << row.what;
+        LaunchSettings settings;
+        EXPECT_FALSE(read(settings, row.modulePath)) << row.what;
         EXPECT_EQ(row.messages, fake.messages) << row.what;
     }
 }
 
-TEST_F(ReadSettings, ModulePathFailureIsReportedOnce) {
-    fake.modulePathFails = true;
-    JavaLauncher launcher;
-    EXPECT_FALSE(readSettings(launcher));
-    EXPECT_EQ(1u, fake.messages.size());
-}
