@@ -4,6 +4,7 @@
 #include "arguments.h"
 #include "java_launcher.h"
 #include "program.h"
+#include "trace.h"
 
 namespace {
 
@@ -30,11 +31,14 @@ void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 
 void destroySplashScreen(JavaLauncher&) {}
 
+bool vmOutputReachesUser() { return true; }
+
 static int tandemMain() {
     JavaLauncher launcher;
     SetThreadLocale(GetSystemDefaultLCID());
     int status = -1;
     if (launcher.prepare()) status = launcher.run();
+    traceNumber("exit code", status);
     return status;
 }
 

@@ -7,6 +7,8 @@
 #include "program.h"
 #include "runtime_discovery.h"
 #include "settings.h"
+#include "trace.h"
+#include "vm_output.h"
 
 const char javaDownloadPage[] = TANDEM_DOWNLOAD_PAGE;
 
@@ -44,22 +46,35 @@ bool makeRuntimeRequest(const char* programPath, const LaunchSettings& settings,
     return directoryOfPath(programPath, request.programFolder);
 }
 
+// The names of the search's steps, for the trace.
+const char* const stepNames[] = {"none", "private runtime", "classic registration key",
+                                  "where today's installers register", "JAVA_HOME"};
+
 }  // namespace
 
 bool JavaLauncher::prepare() {
+    startTrace();
     if (!collectProgramArguments(programArguments)) {
         reportOutOfMemory(splashWindow);
         return false;
     }
     String programPath;
     SettingsFile settingsFile;
-    if (!getModulePath(programPath, splashWindow) || !openSettings(programPath.text(), settingsFile, splashWindow)) {
-        return false;
-    }
+    bool named = getModulePath(programPath, splashWindow);
+    trace("program", programPath.text());
+    for (int i = 0; i < programArguments.count(); ++i) trace("argument", programArguments.at(i));
+    if (!named || !openSettings(programPath.text(), settingsFile, splashWindow)) return false;
+    trace("settings file", settingsFile.path.text());
     showSplashUnlessSwitchedOff(*this, settingsFile);
 
     LaunchSettings settings;
     if (!readSettings(settingsFile, splashWindow, settings)) return false;
+    // The windowed program's output goes to the error log from before the
+    // VM is made, so that the VM and every thread of Java write there.
+    if (!vmOutputReachesUser() && !settings.errorLog.empty()) {
+        trace(openErrorLog(settings.errorLog.text()) ? "error log" : "the error log cannot be opened",
+              settings.errorLog.text());
+    }
     vmOptions.swap(settings.vmOptions);
     mainClass.swap(settings.mainClass);
     minimumVersion = settings.minimumVersion;
@@ -74,6 +89,7 @@ bool JavaLauncher::prepare() {
         return false;
     }
     if (runtime.home.empty()) {
+        trace("no runtime found");
         notifyError(splashWindow,
                     "Java Runtime Environment (JRE) not found. Please download and install JRE (%s) from: \n"
                     TANDEM_DOWNLOAD_PAGE,
@@ -85,6 +101,9 @@ bool JavaLauncher::prepare() {
                     runtime.home.text());
         return false;
     }
+    trace("runtime found by", stepNames[runtime.step]);
+    trace("runtime", runtime.home.text());
+    trace("VM library", runtime.vmLibrary.text());
     vmLibraryPath.swap(runtime.vmLibrary);
     return true;
 }

@@ -3,20 +3,155 @@
 #include <jni.h>
 #include <stdlib.h>
 
+#include "format.h"
 #include "java_launcher.h"
 #include "platform.h"
+#include "program.h"
+#include "trace.h"
+#include "vm_output.h"
+
+namespace {
+
+// The VM calls its hooks from any of its threads, with nothing of the launch
+// but what is kept here.
+struct HookState {
+    WindowHandle owner;
+    // JNI_CreateJavaVM has returned: an end from now on is the program's.
+    bool created;
+};
+
+HookState hooks;
+
+void tellVmFailure(const char* heading) {
+    String message;
+    if (message.assign(heading) && appendVmText(message)) tellUser(hooks.owner, message);
+}
+
+const char creationFailure[] = "JNI exception: failed to create the Java VM.\n";
+
+// The VM's own messages. The console program does not take them: they reach
+// its standard error as they always did.
+jint JNICALL vmPrints(FILE*, const char* format, va_list arguments) {
+    char text[2048];
+    int length = formatCMessage(text, sizeof text, format, arguments);
+    keepVmText(text, length);
+    return length;
+}
+
+// The VM ends the process: System.exit, or a start that it gives up. The
+// process ends as the VM ends it once the hook returns.
+void JNICALL vmExits(jint code) {
+    traceNumber("the VM ends the process with exit code", code);
+    if (!vmOutputReachesUser() && !hooks.created) tellVmFailure(creationFailure);
+    finishErrorLog();
+}
+
+// The VM aborts: a start that fails as a heap that cannot be reserved does,
+// or a fatal error, whose report the VM's last words name.
+void JNICALL vmAborts() {
+    trace("the VM aborts");
+    if (!vmOutputReachesUser()) tellVmFailure(hooks.created ? "The Java VM ended with a fatal error.\n" : creationFailure);
+    finishErrorLog();
+}
+
+// Tells the windowed program's user of a failure that Java has only
+// described on an error output that nobody sees.
+void tellDescribedFailure(WindowHandle owner, const char* format, const char* text) {
+    String message;
+    if (!vmOutputReachesUser() && formatMessage(message, format, text, 0)) tellUser(owner, message);
+}
+
+// The text of object.toString(), in the code page of every other message.
+bool appendObjectText(JNIEnv* env, jobject object, jmethodID toString, String& text) {
+    jstring string = static_cast<jstring>(env->CallObjectMethod(object, toString));
+    if (env->ExceptionCheck() || !string) return false;
+    jsize length = env->GetStringLength(string);
+    const jchar* units = env->GetStringChars(string, 0);
+    if (!units) return false;
+    String part;
+    bool whole = utf16ToAnsi(units, length, part) && text.append(part.text(), part.length());
+    env->ReleaseStringChars(string, units);
+    env->DeleteLocalRef(string);
+    return whole;
+}
+
+// The throwable's toString() and, with frames, the first lines of its stack
+// trace. A call that fails (or throws) ends the text where it is.
+void describeThrowable(JNIEnv* env, jthrowable thrown, int frames, String& text) {
+    jclass objectClass = env->FindClass("java/lang/Object");
+    jmethodID toString = objectClass ? env->GetMethodID(objectClass, "toString", "()Ljava/lang/String;") : 0;
+    if (!toString || !appendObjectText(env, thrown, toString, text) || frames == 0) return;
+    jclass throwableClass = env->FindClass("java/lang/Throwable");
+    jmethodID getStackTrace =
+        throwableClass ? env->GetMethodID(throwableClass, "getStackTrace", "()[Ljava/lang/StackTraceElement;") : 0;
+    jobjectArray trace = getStackTrace ? static_cast<jobjectArray>(env->CallObjectMethod(thrown, getStackTrace)) : 0;
+    if (env->ExceptionCheck() || !trace) return;
+    jsize count = env->GetArrayLength(trace);
+    for (jsize i = 0; i < count && i < frames; ++i) {
+        jobject frame = env->GetObjectArrayElement(trace, i);
+        if (!frame || !text.append("\n    at ") || !appendObjectText(env, frame, toString, text)) return;
+        env->DeleteLocalRef(frame);
+    }
+    if (count > frames) text.append("\n    ...");
+}
+
+// main ended with an exception. Java's own launcher leaves it pending when the
+// thread detaches, and the VM then hands it to the thread's uncaught-exception
+// handler: the application's own (a crash reporter, a logger), else the
+// default, which prints it. So does this one; before that, the windowed
+// program shows it, since nobody sees what the handler prints.
+void reportMainException(JNIEnv* env, jthrowable thrown, WindowHandle owner) {
+    bool box = !vmOutputReachesUser();
+    if (!box && !tracing()) return;
+    env->ExceptionClear();
+    String described, message;
+    describeThrowable(env, thrown, box ? 10 : 0, described);
+    env->ExceptionClear();
+    trace("main ended with", described.text());
+    if (box && message.assign("Exception in main: ") && message.append(described.text()) && message.append('\n')) {
+        tellUser(owner, message);
+    }
+    env->Throw(thrown);
+}
+
+}  // namespace
 
 bool createVm(JavaLauncher& launcher) {
     const StringList& options = launcher.vmOptions;
-    int count = options.count();
+    // The VM's hooks: the console program leaves the VM's messages where
+    // they always went.
+    struct Hook {
+        const char* name;
+        void* function;
+    };
+    const Hook allHooks[] = {
+        {"vfprintf", reinterpret_cast<void*>(vmPrints)},
+        {"exit", reinterpret_cast<void*>(vmExits)},
+        {"abort", reinterpret_cast<void*>(vmAborts)},
+    };
+    // The VM lists its hooks among its input arguments
+    // (RuntimeMXBean.getInputArguments), where an application that starts
+    // itself again would find them: the console program, whose user sees
+    // what the VM says, gives them only to trace how the VM ends.
+    const Hook* hooksGiven = allHooks + (vmOutputReachesUser() ? 1 : 0);
+    int hookCount = vmOutputReachesUser() && !tracing() ? 0 : static_cast<int>(allHooks + 3 - hooksGiven);
+    int count = options.count() + hookCount;
     JavaVMOption* records = static_cast<JavaVMOption*>(malloc(sizeof(JavaVMOption) * (count > 0 ? count : 1)));
     if (!records) {
         reportOutOfMemory(launcher.splashWindow);
         return false;
     }
-    for (int i = 0; i < count; ++i) {
-        records[i].optionString = const_cast<char*>(options.at(i));
-        records[i].extraInfo = 0;
+    // The hooks come first: the VM takes its options in order, and tells
+    // what is wrong with one as it reads it, through the vfprintf hook only
+    // when that came before.
+    for (int i = 0; i < hookCount; ++i) {
+        records[i].optionString = const_cast<char*>(hooksGiven[i].name);
+        records[i].extraInfo = hooksGiven[i].function;
+    }
+    for (int i = 0; i < options.count(); ++i) {
+        trace("VM option", options.at(i));
+        records[hookCount + i].optionString = const_cast<char*>(options.at(i));
+        records[hookCount + i].extraInfo = 0;
     }
     JavaVMInitArgs arguments;
     arguments.version = JNI_VERSION_1_2;
@@ -26,15 +161,25 @@ bool createVm(JavaLauncher& launcher) {
 
     JavaVM* vm = 0;
     void* env = 0;
+    hooks.owner = launcher.splashWindow;
+    int started = millisecondsSinceStart();
     jint result = launcher.createJavaVM(&vm, &env, &arguments);
+    hooks.created = true;
     free(records);
     if (result != JNI_OK) {
+        traceNumber("the VM was not created, JNI result", result);
         // A VM that failed to start is never handed to destroyVm.
         launcher.javaVM = 0;
         launcher.jniEnv = 0;
-        notifyError(launcher.splashWindow, "JNI exception: %s.\n", "failed to create the Java VM");
+        if (vmOutputReachesUser()) {
+            notifyError(launcher.splashWindow, "JNI exception: %s.\n", "failed to create the Java VM");
+        } else {
+            tellVmFailure(creationFailure);
+        }
         return false;
     }
+    traceNumber("the VM was created, in ms", millisecondsSinceStart() - started);
+    vmStarted();
     launcher.javaVM = vm;
     launcher.jniEnv = static_cast<JNIEnv*>(env);
     return true;
@@ -69,6 +214,7 @@ jobjectArray newStringArray(JavaLauncher& launcher, const StringList& list) {
 bool invokeMain(JavaLauncher& launcher) {
     JNIEnv* env = launcher.jniEnv;
     WindowHandle owner = launcher.splashWindow;
+    trace("main class", launcher.mainClass.text());
     jstring className = newJavaString(launcher, launcher.mainClass.text(), launcher.mainClass.length());
     if (!className) {
         notifyError(owner, "Failed to load Main Class: %s.\n", launcher.mainClass.text());
@@ -78,6 +224,7 @@ bool invokeMain(JavaLauncher& launcher) {
     const char* utfName = env->GetStringUTFChars(className, 0);
     if (!utfName) {
         env->ExceptionDescribe();
+        tellDescribedFailure(owner, "Failed to load Main Class: %s.\n", launcher.mainClass.text());
         return false;
     }
     jclass mainClass = env->FindClass(utfName);
@@ -101,10 +248,17 @@ bool invokeMain(JavaLauncher& launcher) {
     jobjectArray arguments = newStringArray(launcher, launcher.programArguments);
     if (!arguments) {
         env->ExceptionDescribe();
+        tellDescribedFailure(owner, "Failed to pass the arguments to main.\n", "");
         return false;
     }
+    trace("main starts");
     env->CallStaticVoidMethod(mainClass, mainMethod, arguments);
-    if (env->ExceptionOccurred()) env->ExceptionDescribe();
+    jthrowable thrown = env->ExceptionOccurred();
+    if (thrown) {
+        reportMainException(env, thrown, owner);
+    } else {
+        trace("main returned");
+    }
     return launcher.javaVM->DetachCurrentThread() == JNI_OK;
 }
 

@@ -3,6 +3,8 @@
 // and the registry.
 #pragma once
 
+#include <stdarg.h>
+
 #include "error_report.h"
 #include "text.h"
 
@@ -42,6 +44,43 @@ int lastSystemError();
 // length units (no ANSI character takes more units than bytes). The number
 // of units written.
 int ansiToUtf16(const char* text, int length, unsigned short* out);
+
+// Milliseconds since the process started.
+int millisecondsSinceStart();
+
+// A file that every write appends to, shared with other writers. Kept in
+// globals that live as long as the process, so it has no constructor or
+// destructor: zero-initialised it holds no file, and the system closes the
+// file with the process.
+class AppendFile {
+public:
+    // Opens the file for appending, creating it, and with makeFolder its
+    // folder, when missing. False when it cannot be opened.
+    bool open(const char* path, bool makeFolder);
+    bool isOpen() const { return handle_ != 0; }
+    // Writes all of bytes at the end of the file; false when it cannot.
+    bool write(const char* bytes, int length) const;
+    // Makes the file the process's standard output and standard error, for
+    // the process and for the libraries it loads later.
+    void becomeStandardOutput() const;
+    // Deletes the file when it is still empty and this open made it, as far
+    // as writes made until now go.
+    void deleteIfEmpty(const char* path) const;
+
+private:
+    void* handle_;
+    bool created_;
+};
+
+// Converts length UTF-16 units to ANSI text in out, for showing the user;
+// characters outside the code page become the system's stand-ins. False when
+// memory runs out.
+bool utf16ToAnsi(const unsigned short* units, int length, String& out);
+
+// Formats as the C library's vsnprintf does, for the VM's own messages:
+// writes at most size - 1 bytes and a terminating zero into buffer, and
+// returns the number of bytes written.
+int formatCMessage(char* buffer, int size, const char* format, va_list arguments);
 
 enum RegistryRoot { localMachine, currentUser };
 

@@ -162,6 +162,112 @@ int ansiToUtf16(const char* text, int length, unsigned short* out) {
     return MultiByteToWideChar(CP_ACP, 0, text, length, reinterpret_cast<WCHAR*>(out), length);
 }
 
+bool utf16ToAnsi(const unsigned short* units, int length, String& out) {
+    const WCHAR* wide = reinterpret_cast<const WCHAR*>(units);
+    int size = length > 0 ? WideCharToMultiByte(CP_ACP, 0, wide, length, 0, 0, 0, 0) : 0;
+    String text;
+    if (!text.reserve(size)) return false;
+    text.setLength(size > 0 ? WideCharToMultiByte(CP_ACP, 0, wide, length, text.data(), size, 0, 0) : 0);
+    out.swap(text);
+    return true;
+}
+
+namespace {
+
+// The VM's messages take the C library's formats, which only a C runtime
+// knows all of: the universal one where it is (every Windows since 10), else
+// the system's own. Looked for when the VM first says something.
+typedef int(__cdecl* UniversalFormat)(unsigned long long, char*, size_t, const char*, void*, va_list);
+typedef int(__cdecl* SystemFormat)(char*, size_t, const char*, va_list);
+
+FARPROC systemFunction(const char* library, const char* name) {
+    HMODULE module = GetModuleHandleA(library);
+    if (!module) module = LoadLibraryExA(library, 0, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return module ? GetProcAddress(module, name) : 0;
+}
+
+}  // namespace
+
+int formatCMessage(char* buffer, int size, const char* format, va_list arguments) {
+    if (size <= 0) return 0;
+    buffer[0] = 0;
+    // Standard snprintf behaviour: the result always ends with a zero.
+    const unsigned long long standardBehaviour = 2;
+    FARPROC universal = systemFunction("ucrtbase.dll", "__stdio_common_vsprintf");
+    if (universal) {
+        reinterpret_cast<UniversalFormat>(reinterpret_cast<void*>(universal))(
+            standardBehaviour, buffer, static_cast<size_t>(size), format, 0, arguments);
+    } else if (FARPROC system = systemFunction("msvcrt.dll", "_vsnprintf")) {
+        // Without room for all, it leaves the end unterminated.
+        reinterpret_cast<SystemFormat>(reinterpret_cast<void*>(system))(buffer, static_cast<size_t>(size - 1),
+                                                                        format, arguments);
+        buffer[size - 1] = 0;
+    }
+    return static_cast<int>(strlen(buffer));
+}
+
+int millisecondsSinceStart() {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+    GetSystemTimeAsFileTime(&kernel);
+    // File times count 100 ns. In floating point, since the 32-bit programs
+    // would otherwise take the 64-bit division from the compiler's library.
+    double start = created.dwHighDateTime * 4294967296.0 + created.dwLowDateTime;
+    double now = kernel.dwHighDateTime * 4294967296.0 + kernel.dwLowDateTime;
+    return now > start ? static_cast<int>((now - start) / 10000) : 0;
+}
+
+namespace {
+
+HANDLE openForAppending(const char* path) {
+    return CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
+                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
+}
+
+// Creates every folder on the way to the file; those that exist, and the
+// drive or share at the start, simply fail.
+void makeFoldersFor(const char* path) {
+    String folder;
+    for (const char* p = path; *p; p = nextChar(p)) {
+        if (*p == '\\' && p > path && folder.assign(path, static_cast<int>(p - path))) {
+            CreateDirectoryA(folder.text(), 0);
+        }
+    }
+}
+
+}  // namespace
+
+bool AppendFile::open(const char* path, bool makeFolder) {
+    HANDLE file = openForAppending(path);
+    if (file == INVALID_HANDLE_VALUE && makeFolder) {
+        makeFoldersFor(path);
+        file = openForAppending(path);
+    }
+    if (file == INVALID_HANDLE_VALUE) return false;
+    created_ = GetLastError() != ERROR_ALREADY_EXISTS;
+    handle_ = file;
+    return true;
+}
+
+bool AppendFile::write(const char* bytes, int length) const {
+    DWORD written = 0;
+    return handle_ && WriteFile(handle_, bytes, static_cast<DWORD>(length), &written, 0) &&
+           written == static_cast<DWORD>(length);
+}
+
+void AppendFile::becomeStandardOutput() const {
+    if (!handle_) return;
+    // Programs that the application starts with its own output inherit it.
+    SetHandleInformation(handle_, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    SetStdHandle(STD_OUTPUT_HANDLE, handle_);
+    SetStdHandle(STD_ERROR_HANDLE, handle_);
+}
+
+void AppendFile::deleteIfEmpty(const char* path) const {
+    LARGE_INTEGER size;
+    if (handle_ && created_ && GetFileSizeEx(handle_, &size) && size.QuadPart == 0) DeleteFileA(path);
+}
+
 bool RegistryKey::open(RegistryRoot root, const char* path) {
     close();
     HKEY key;

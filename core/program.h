@@ -13,3 +13,8 @@ void showSplashUnlessSwitchedOff(JavaLauncher& launcher, const SettingsFile& set
 
 // Removes the splash screen, if one is shown.
 void destroySplashScreen(JavaLauncher& launcher);
+
+// True when the VM's own words reach the user on the program's standard
+// error (the console program); false when the program has none to show, and
+// the launcher tells them itself (the windowed program).
+bool vmOutputReachesUser();

@@ -2,6 +2,7 @@
 
 #include "image_machine.h"
 #include "platform.h"
+#include "trace.h"
 
 namespace {
 
@@ -76,21 +77,35 @@ bool inCurrentRange(const RuntimeRequest& request, const VersionNumber& version)
     return version.compare(request.currentMinimum) >= 0 && (maximum.isAllZero() || version.compare(maximum) <= 0);
 }
 
-// Takes home (ending with a backslash) as the runtime when it, or its "jre\"
+// Takes home (ending with a backslash) as the runtime when it, or its "jre\\"
 // sub-folder (the layout of a Java 8 JDK), holds one whose VM library suits
 // this program. A library that is no image at all is taken: loading it tells
-// the user what is wrong with it.
-bool acceptRuntime(const RuntimeRequest& request, String& home, FoundRuntime& found) {
+// the user what is wrong with it. decision says what was decided, and why.
+bool acceptRuntime(const RuntimeRequest& request, String& home, FoundRuntime& found, const char*& decision) {
+    decision = "no bin\\java.dll";
     if (!isRuntimeHome(home.text()) && !(home.append("jre\\") && isRuntimeHome(home.text()))) return false;
     String library, header;
+    decision = "out of memory";
     if (!findVmLibrary(home.text(), library)) return false;
     if (!library.empty() && readFileStart(library.text(), imageHeaderBytes, header)) {
         int machine = imageMachine(header.text(), header.length());
+        decision = "a VM library of another architecture";
         if (machine != 0 && machine != request.machine) return false;
     }
+    decision = library.empty() ? "taken, but it holds no VM library" : "taken";
     found.home.swap(home);
     found.vmLibrary.swap(library);
     return true;
+}
+
+// One line of the trace for a candidate: where, its version, and why it was
+// taken or passed over.
+void traceCandidate(const char* where, const char* name, const VersionNumber& version, const char* decision) {
+    String text, line;
+    if (tracing() && version.toText(text) && line.assign(where) && line.append(name) && line.append(" (version ") &&
+        line.append(text.text()) && line.append(")")) {
+        trace(line.text(), decision);
+    }
 }
 
 // The newest usable runtime in range among the places where today's
@@ -114,17 +129,24 @@ bool findNewlyRegisteredRuntime(const RuntimeRequest& request, FoundRuntime& fou
         for (int i = 0; i < names.count(); ++i) {
             VersionNumber version;
             version.parseCurrent(names.at(i), 0);
-            // A name without digits is no version, and never chosen.
-            if (version.isAllZero() || !inCurrentRange(request, version) || (taken && version.compare(best) <= 0)) {
-                continue;
-            }
-            String home;
             path.truncate(pathLength);
-            if (readRegisteredHome(root, path, names.at(i), place.below, place.value, home) &&
-                acceptRuntime(request, home, found)) {
+            // A name without digits is no version, and never chosen.
+            const char* decision = version.isAllZero()                    ? "no version in its name"
+                                   : !inCurrentRange(request, version)   ? "out of range"
+                                   : taken && version.compare(best) <= 0 ? "not newer than the one taken"
+                                                                         : 0;
+            String home;
+            if (!decision && !readRegisteredHome(root, path, names.at(i), place.below, place.value, home)) {
+                decision = "no value names its folder";
+            }
+            if (!decision && acceptRuntime(request, home, found, decision)) {
                 best = version;
                 found.place = place.path;
                 taken = true;
+            }
+            path.truncate(pathLength);
+            if (path.append(names.at(i))) {
+                traceCandidate(root == localMachine ? "HKLM\\" : "HKCU\\", path.text(), version, decision);
             }
         }
     }
@@ -141,11 +163,15 @@ bool findJavaHome(const RuntimeRequest& request, FoundRuntime& found) {
     bool known = home.append("release") && readFileStart(home.text(), 1 << 16, release) &&
                  releaseVersion(release.text(), version);
     home.truncate(length);
-    if (known ? !inCurrentRange(request, version)
-              : !(request.minimum.isUnspecified() && request.maximum.isUnspecified())) {
-        return false;
-    }
-    return acceptRuntime(request, home, found);
+    String label;
+    if (!label.assign(home.text())) return false;
+    const char* decision = known ? (inCurrentRange(request, version) ? 0 : "out of range")
+                           : request.minimum.isUnspecified() && request.maximum.isUnspecified()
+                               ? 0
+                               : "no version in its release file, and the settings ask for one";
+    bool taken = !decision && acceptRuntime(request, home, found, decision);
+    traceCandidate("", label.text(), version, decision);
+    return taken;
 }
 
 }  // namespace
@@ -153,17 +179,20 @@ bool findJavaHome(const RuntimeRequest& request, FoundRuntime& found) {
 const char registrationKey[] = "Software\\JavaSoft\\Java Runtime Environment";
 
 bool findRuntime(const RuntimeRequest& request, FoundRuntime& found) {
+    trace("looking for a private runtime");
     findPrivateRuntime(request.programFolder, found.home, found.place);
     if (!found.home.empty()) {
         found.step = privateRuntime;
-    } else if (findRegisteredRuntime(request.minimum, request.maximum, found.home)) {
+    } else if (trace("looking under HKLM", registrationKey),
+               findRegisteredRuntime(request.minimum, request.maximum, found.home)) {
         found.step = classicKeyRuntime;
     } else {
         // The newer places choose their runtime by its VM library, which is
         // then known already.
+        trace("looking where today's installers register");
         if (findNewlyRegisteredRuntime(request, found)) {
             found.step = installedRuntime;
-        } else if (findJavaHome(request, found)) {
+        } else if (trace("looking at JAVA_HOME"), findJavaHome(request, found)) {
             found.step = javaHomeRuntime;
             found.place = "JAVA_HOME";
         }
@@ -178,7 +207,9 @@ void findPrivateRuntime(const String& programFolder, String& home, const char*& 
     home.clear();
     if (programFolder.empty()) return;
     for (const char* folder : privateFolders) {
-        if (home.assign(programFolder.text()) && home.append(folder) && isRuntimeHome(home.text())) {
+        bool taken = home.assign(programFolder.text()) && home.append(folder) && isRuntimeHome(home.text());
+        trace(home.text(), taken ? "taken" : "no bin\\java.dll");
+        if (taken) {
             place = folder;
             return;
         }
@@ -208,11 +239,15 @@ bool findRegisteredRuntime(const VersionNumber& minimum, const VersionNumber& ma
     StringList names;
     registrations.subkeyNames(names);
     int chosen = chooseRegisteredRuntime(names, minimum, maximum);
+    for (int i = 0; i < names.count(); ++i) {
+        trace(names.at(i), i == chosen ? "the newest in range" : "out of range, or not the newest");
+    }
     if (chosen < 0) return false;
 
     String path, read;
     if (!path.assign(registrationKey) || !path.append('\\') ||
         !readRegisteredHome(localMachine, path, names.at(chosen), "", "JavaHome", read)) {
+        trace(names.at(chosen), "no JavaHome value names its folder");
         return false;
     }
     home.swap(read);

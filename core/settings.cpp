@@ -2,6 +2,7 @@
 
 #include "arguments.h"
 #include "platform.h"
+#include "trace.h"
 #include "variables.h"
 
 const char* settingsDot(const char* modulePath) {
@@ -43,7 +44,7 @@ struct SettingKey {
 };
 
 // The values the launch reads, in this order.
-enum { classPathValue, parametersValue, mainClassValue, minimumValue, maximumValue, valueCount };
+enum { classPathValue, parametersValue, mainClassValue, minimumValue, maximumValue, errorLogValue, valueCount };
 
 const SettingKey launchKeys[valueCount] = {
     {"Class Path", "Class Path"},
@@ -51,13 +52,17 @@ const SettingKey launchKeys[valueCount] = {
     {runtimeSection, "Main Class"},
     {runtimeSection, "Minimum Version"},
     {runtimeSection, "Maximum Version"},
+    // Read by the windowed program alone: a console's output is the shell's
+    // to redirect.
+    {runtimeSection, "Error Log"},
 };
 
 // Appends value to list with its variables replaced.
 bool appendExpanded(StringList& list, const char* prefix, const char* value, const SettingsFile& settings) {
     String expanded;
-    return expanded.assign(prefix) && expandVariables(value, settings.programFolder.text(), expanded) &&
-           list.append(expanded.text(), expanded.length());
+    if (!expanded.assign(prefix) || !expandVariables(value, settings.programFolder.text(), expanded)) return false;
+    trace("expanded", expanded.text());
+    return list.append(expanded.text(), expanded.length());
 }
 
 }  // namespace
@@ -66,6 +71,7 @@ bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettin
     String values[valueCount];
     for (int i = 0; i < valueCount; ++i) {
         if (!readSetting(settings, launchKeys[i].section, launchKeys[i].key, values[i], owner)) return false;
+        trace(launchKeys[i].key, values[i].text());
     }
 
     const char* missing = values[classPathValue].empty()   ? "Java Class Path was not specified in INI file."
@@ -81,15 +87,16 @@ bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettin
         String start;
         const char* path = settings.path.text();
         if (!readFileStart(path, 3, start)) {
-            // 2 is ERROR_FILE_NOT_FOUND: no settings file at all. Told in the
-            // form of the other Windows errors, whose text the programs hold
-            // already: the 32-bit tandemw has no room for one more.
+            // 2 is ERROR_FILE_NOT_FOUND: no settings file at all.
             int error = lastSystemError();
-            if (error != 2) {
+            if (error == 2) {
+                notifyError(owner, "INI file %s was not found.", path);
+            } else {
                 notifyError(owner, "Windows exception: %s (errno = %d).\n", path, error);
-                return false;
             }
-        } else if (start.equals("\xEF\xBB\xBF")) {
+            return false;
+        }
+        if (start.equals("\xEF\xBB\xBF")) {
             notifyError(owner,
                         "INI file %s starts with a UTF-8 byte order mark, which Windows cannot read: save it as "
                         "ANSI or UTF-16.",
@@ -113,6 +120,11 @@ bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettin
             reportOutOfMemory(owner);
             return false;
         }
+    }
+    if (!values[errorLogValue].empty() &&
+        !expandVariables(values[errorLogValue].text(), settings.programFolder.text(), out.errorLog)) {
+        reportOutOfMemory(owner);
+        return false;
     }
     out.mainClass.swap(values[mainClassValue]);
     for (char* p = out.mainClass.data(); *p; p = const_cast<char*>(nextChar(p))) {

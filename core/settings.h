@@ -43,6 +43,9 @@ struct LaunchSettings {
     // where today's installers register.
     VersionNumber currentMinimum;
     VersionNumber currentMaximum;
+    // Where the windowed program's standard output and error go, variables
+    // replaced; empty when nowhere.
+    String errorLog;
 };
 
 // Reads class path, VM parameters, main class and version bounds. False after

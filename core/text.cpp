@@ -80,6 +80,14 @@ void String::clear() {
     capacity_ = 0;
 }
 
+char* String::release() {
+    char* text = capacity_ ? data_ : 0;
+    data_ = const_cast<char*>(emptyText);
+    length_ = 0;
+    capacity_ = 0;
+    return text;
+}
+
 void String::swap(String& other) {
     char* d = data_; data_ = other.data_; other.data_ = d;
     int l = length_; length_ = other.length_; other.length_ = l;

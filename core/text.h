@@ -60,6 +60,9 @@ public:
     void truncate(int count) { if (count < length_) setLength(count); }
     void clear();
     void swap(String& other);
+    // Hands the text's storage to the caller, who owns it from now on, and
+    // leaves the string empty. Null when the string holds no storage.
+    char* release();
 
 private:
     // emptyText until storage is allocated; capacity_ is 0 exactly then.

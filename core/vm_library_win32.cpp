@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "text.h"
+#include "trace.h"
 #include "vm_library.h"
 
 namespace {
@@ -34,7 +35,10 @@ bool loadVmLibrary(const char* path, VmLibrary& library, WindowHandle owner) {
     // process, which also keeps the current folder out of the search, so that
     // a DLL planted there is never loaded.
     String binFolder;
-    if (binFolderOf(path, binFolder)) SetDllDirectoryA(binFolder.text());
+    if (binFolderOf(path, binFolder)) {
+        trace("DLL folder", binFolder.text());
+        SetDllDirectoryA(binFolder.text());
+    }
     HMODULE module = LoadLibraryA(path);
     DWORD error = GetLastError();
     if (!module) {

@@ -9,6 +9,8 @@
 #include "module_state.h"
 #include "program.h"
 #include "splash_screen.h"
+#include "trace.h"
+#include "vm_output.h"
 
 void showError(WindowHandle owner, const char* message) {
     // No title of our own, so that the system shows its default one.
@@ -38,6 +40,8 @@ void showSplashUnlessSwitchedOff(JavaLauncher& launcher, const SettingsFile& set
     if (arguments.find("-nosplash") >= 0 || arguments.find("/nosplash") >= 0) return;
     launcher.splashScreen = showSplashScreen(settings, launcher.splashWindow);
 }
+
+bool vmOutputReachesUser() { return false; }
 
 void destroySplashScreen(JavaLauncher& launcher) {
     deleteSplashScreen(launcher.splashScreen);
@@ -112,6 +116,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     int exitCode = launch(instance, apartment);
     moduleState().application.term();
     apartment.leave();
+    traceNumber("exit code", exitCode);
+    finishErrorLog();
     return exitCode;
 }
 

@@ -1,4 +1,7 @@
-// contract_launcher LIBJVM CLASSPATH MAINCLASS [--opt OPTION]... -- [ARG]...
+// contract_launcher [--windowed] LIBJVM CLASSPATH MAINCLASS [--opt OPTION]... -- [ARG]...
+//
+// With --windowed it stands in for the windowed program: the VM's messages
+// are kept for the launcher's reports, which are printed as "Box: <text>".
 //
 // Runs the launcher's own VM start-up (JavaLauncher::run) against a real Java
 // VM library, with the launch record filled in as the settings reader and the
@@ -9,11 +12,14 @@
 #include <string.h>
 
 #include "java_launcher.h"
+#include "trace.h"
+
+extern bool contractWindowed;
 
 namespace {
 
 int usage() {
-    fputs("usage: contract_launcher LIBJVM CLASSPATH MAINCLASS [--opt OPTION]... -- [ARG]...\n", stderr);
+    fputs("usage: contract_launcher [--windowed] LIBJVM CLASSPATH MAINCLASS [--opt OPTION]... -- [ARG]...\n", stderr);
     return 2;
 }
 
@@ -43,7 +49,13 @@ bool fill(JavaLauncher& launcher, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && strcmp(argv[1], "--windowed") == 0) {
+        contractWindowed = true;
+        --argc;
+        ++argv;
+    }
     if (argc < 5) return usage();
+    startTrace();
     // The arguments' bytes are decoded with the locale's character set, as
     // the launcher decodes them with the system's code page on Windows.
     setlocale(LC_ALL, "");
@@ -54,5 +66,6 @@ int main(int argc, char** argv) {
         if (!fill(launcher, argc, argv)) return usage();
         status = launcher.run();
     }
+    traceNumber("exit code", status);
     return status;
 }

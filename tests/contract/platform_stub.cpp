@@ -1,9 +1,15 @@
 // The platform layer of the contract launcher: only what a launch from a
 // filled-in JavaLauncher touches does real work. Failures are printed the way
 // the console program prints them, so that the test can compare exact bytes.
+#include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 #include <wchar.h>
+#include <limits.h>
 
 #include "error_report.h"
 #include "java_launcher.h"
@@ -26,7 +32,22 @@ void printError(const char* message) {
 
 bool isLeadByte(unsigned char) { return false; }
 
-void showError(WindowHandle, const char* message) { printError(message); }
+// Set by the contract launcher when it stands in for the windowed program,
+// whose boxes it prints instead.
+bool contractWindowed = false;
+
+void showError(WindowHandle, const char* message) {
+    if (!contractWindowed) {
+        printError(message);
+        return;
+    }
+    fputs("Box: ", stdout);
+    fputs(message, stdout);
+    fputs("\n", stdout);
+    fflush(stdout);
+}
+
+bool vmOutputReachesUser() { return !contractWindowed; }
 
 // The launch record arrives filled in: settings, command line and runtime
 // discovery are never consulted, so these only have to exist.
@@ -44,7 +65,10 @@ bool readProfileString(const char*, const char*, const char*, String& out) {
 
 bool fileExists(const char*) { return false; }
 
-bool environmentVariable(const char*, String&) { return false; }
+bool environmentVariable(const char* name, String& out) {
+    const char* value = getenv(name);
+    return value && *value && out.assign(value);
+}
 
 bool readFileStart(const char*, int, String&) { return false; }
 
@@ -95,3 +119,60 @@ bool isCommandLineSpace(unsigned char byte) { return byte == ' ' || (byte >= 9 &
 void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 
 void destroySplashScreen(JavaLauncher&) {}
+
+bool utf16ToAnsi(const unsigned short* units, int length, String& out) {
+    String text;
+    mbstate_t state;
+    memset(&state, 0, sizeof state);
+    for (int i = 0; i < length; ++i) {
+        unsigned int code = units[i];
+        if (code >= 0xD800 && code < 0xDC00 && i + 1 < length) code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
+        char bytes[MB_LEN_MAX];
+        size_t count = wcrtomb(bytes, static_cast<wchar_t>(code), &state);
+        if (count == static_cast<size_t>(-1)) bytes[0] = '?', count = 1;
+        if (!text.append(bytes, static_cast<int>(count))) return false;
+    }
+    out.swap(text);
+    return true;
+}
+
+int formatCMessage(char* buffer, int size, const char* format, va_list arguments) {
+    int length = size > 0 ? vsnprintf(buffer, static_cast<size_t>(size), format, arguments) : 0;
+    return length < 0 ? 0 : (length < size ? length : size - 1);
+}
+
+int millisecondsSinceStart() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    static const long long start = now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+    return static_cast<int>(now.tv_sec * 1000LL + now.tv_nsec / 1000000 - start);
+}
+
+// The handle is the file descriptor plus one, so that 0 means none.
+bool AppendFile::open(const char* path, bool) {
+    bool existed = access(path, F_OK) == 0;
+    int descriptor = ::open(path, O_WRONLY | O_APPEND | O_CREAT, 0644);
+    if (descriptor < 0) return false;
+    handle_ = reinterpret_cast<void*>(static_cast<long>(descriptor) + 1);
+    created_ = !existed;
+    return true;
+}
+
+static int descriptorOf(void* handle) { return static_cast<int>(reinterpret_cast<long>(handle)) - 1; }
+
+bool AppendFile::write(const char* bytes, int length) const {
+    return handle_ && ::write(descriptorOf(handle_), bytes, static_cast<size_t>(length)) == length;
+}
+
+void AppendFile::becomeStandardOutput() const {
+    if (!handle_) return;
+    fflush(stdout);
+    fflush(stderr);
+    dup2(descriptorOf(handle_), 1);
+    dup2(descriptorOf(handle_), 2);
+}
+
+void AppendFile::deleteIfEmpty(const char* path) const {
+    struct stat status;
+    if (handle_ && created_ && fstat(descriptorOf(handle_), &status) == 0 && status.st_size == 0) unlink(path);
+}

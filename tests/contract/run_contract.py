@@ -42,18 +42,22 @@ class Launcher:
         self.program, self.libjvm, self.classes = program, libjvm, classes
         self.env = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8")
         # The VM reads these itself; any of them would add options to every run.
-        for name in ("JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS", "JDK_JAVA_OPTIONS"):
+        for name in ("JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS", "JDK_JAVA_OPTIONS", "TANDEM_TRACE"):
             self.env.pop(name, None)
 
-    def run(self, main_class, options=(), arguments=(), class_path=None, merged=False, locale=None):
+    def run(self, main_class, options=(), arguments=(), class_path=None, merged=False, locale=None,
+            windowed=False, env_extra=None):
         """(exit status, stdout, stderr); merged: stderr in the stdout pipe, in the order written.
-        Arguments given as bytes are passed as they are; locale sets LC_ALL and LANG."""
-        command = [self.program, self.libjvm, class_path or self.classes, main_class]
+        Arguments given as bytes are passed as they are; locale sets LC_ALL and LANG; windowed:
+        as the windowed program, whose boxes come out as "Box: <text>" lines."""
+        command = [self.program] + (["--windowed"] if windowed else [])
+        command += [self.libjvm, class_path or self.classes, main_class]
         for option in options:
             command += ["--opt", option]
         command.append("--")
         command += [a if isinstance(a, bytes) else a.encode("utf-8") for a in arguments]
-        env = dict(self.env, LC_ALL=locale, LANG=locale) if locale else self.env
+        env = dict(self.env, LC_ALL=locale, LANG=locale) if locale else dict(self.env)
+        env.update(env_extra or {})
         done = subprocess.run(command, env=env, stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT if merged else subprocess.PIPE, timeout=60)
         return done.returncode, done.stdout, done.stderr
@@ -191,6 +195,71 @@ def case_late_thread(launcher, failures):
     status, out, err = launcher.run("contract.LateThread")
     expect(failures, "exit status", status, 0)
     expect(failures, "stdout", out, b"main returned\nlate thread done\n")
+
+
+# How the VM fails to start, and what each program makes of it. The console
+# program leaves the VM's words on standard error, as they always were; the
+# windowed one (which has none) shows them in its box. The VM refuses an
+# option and returns from JNI_CreateJavaVM; it ends a start that cannot
+# reserve its heap itself, through its abort hook, with exit status 1.
+VM_FAILURES = [
+    # (what, options, exit status, the VM's words)
+    ("an unknown -X option", ["-Xfoo"], 255, b"Unrecognized option: -Xfoo"),
+    ("an unknown -XX flag", ["-XX:+NoSuchOptionAtAll"], 255, b"Unrecognized VM option 'NoSuchOptionAtAll'"),
+    ("a heap that cannot be reserved", ["-Xmx100t"], 1, b"Could not reserve enough space for"),
+]
+FAILED_TO_CREATE = b"JNI exception: failed to create the Java VM.\n"
+
+
+def case_vm_failures(launcher, failures):
+    for what, options, code, words in VM_FAILURES:
+        status, out, err = launcher.run("contract.pkg.Hello", options=options)
+        expect(failures, what + ", console: exit status", status, code)
+        expect(failures, what + ", console: the launcher's report", out.endswith(b"Error: " + FAILED_TO_CREATE + b" \n"),
+               code == 255)
+        expect_in(failures, what + ", console: the VM's words", out + err, words)
+
+        status, out, err = launcher.run("contract.pkg.Hello", options=options, windowed=True)
+        expect(failures, what + ", windowed: exit status", status, code)
+        box = b"Box: " + FAILED_TO_CREATE + b"\n"
+        expect(failures, what + ", windowed: the box, its heading", out[:len(box)], box)
+        expect_in(failures, what + ", windowed: the box, the VM's words", out, words)
+        expect(failures, what + ", windowed: one box", out.count(b"Box: "), 1)
+
+
+def case_vm_exits(launcher, failures):
+    # Once main runs, the program's end is its own: no box, whatever the code.
+    for main_class, code, printed in (("contract.ExitThree", 3, b"exiting with 3\n"),
+                                      ("contract.pkg.Hello", 0, b"hello from contract.pkg.Hello\n")):
+        for windowed in (False, True):
+            status, out, err = launcher.run(main_class, windowed=windowed)
+            what = "%s%s" % (main_class, " windowed" if windowed else "")
+            expect(failures, what + ": exit status", status, code)
+            expect(failures, what + ": stdout", out, printed)
+            expect(failures, what + ": stderr", err, b"")
+
+
+def case_exception_handler(launcher, failures):
+    # The application's own uncaught-exception handler sees what main threw,
+    # as under java; nothing else describes it.
+    status, out, err = launcher.run("contract.Handled")
+    expect(failures, "exit status", status, 0)
+    expect(failures, "stdout", out, b"handled in main: contract: for the handler\n")
+    expect(failures, "stderr", err, b"")
+
+
+def case_exception_box(launcher, failures):
+    status, out, err = launcher.run("contract.Throws", windowed=True)
+    expect(failures, "exit status", status, 0)
+    box = (b"Box: Exception in main: java.lang.IllegalStateException: contract: thrown from main\n"
+           b"    at contract.Throws.main(Throws.java:6)\n\n")
+    expect(failures, "stdout", out, b"before the throw\n" + box)
+    # The default handler still describes it, after the box.
+    expect_in(failures, "stderr", err, b'Exception in thread "main" java.lang.IllegalStateException')
+    # A toString() that throws leaves the box with what could be read.
+    status, out, err = launcher.run("contract.BadToString", windowed=True)
+    expect(failures, "toString throws: exit status", status, 0)
+    expect(failures, "toString throws: stdout", out, b"Box: Exception in main: \n\n")
 
 
 CASES = {name[len("case_"):]: f for name, f in sorted(globals().items()) if name.startswith("case_")}

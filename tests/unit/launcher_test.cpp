@@ -18,6 +18,7 @@ protected:
         fake.setProfile("C:\\Apps\\Viewer.ini", "Java Runtime Environment", "Main Class", "a.Main");
         fake.setProfile("C:\\Apps\\Viewer.ini", "Java Runtime Environment", "Minimum Version", "1.4.2");
         fake.setProfile("C:\\Apps\\Viewer.ini", "Java Runtime Environment", "Maximum Version", "1.6");
+        fake.setFile("C:\\Apps\\Viewer.ini", "");
         FakeRegistryKey& registrations = fake.key(javaRegistrationKey);
         registrations.subkeys = {"1.6.0_45"};
         fake.key(std::string(javaRegistrationKey) + "\\1.6.0_45").values["javahome"] = "C:\\Java\\jre6";

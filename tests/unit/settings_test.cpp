@@ -51,6 +51,7 @@ protected:
         fake.modulePath = "C:\\Apps\\Viewer.exe";
         fake.setProfile(iniPath, "Class Path", "Class Path", "lib\\viewer.jar;lib\\util.jar");
         fake.setProfile(iniPath, runtimeSection, "Main Class", "org.example.viewer.Main");
+        fake.setFile(iniPath, "");
     }
     void set(const char* key, const char* value) { fake.setProfile(iniPath, runtimeSection, key, value); }
     // Names the settings file of the program at modulePath and reads it.
@@ -104,19 +105,21 @@ TEST_F(ReadSettings, NoParametersGiveTheClassPathAlone) {
 
 TEST_F(ReadSettings, Failures) {
     // readError: why the settings file could not be opened (2: it is not there).
-    struct { const char* what; const char* modulePath; const char* classPath; const char* mainClass; int readError; Entries messages; } rows[] = {
-        {"no class path", "C:\\Apps\\Viewer.exe", "", "a.Main", 2, {"Java Class Path was not specified in INI file."}},
-        {"no main class", "C:\\Apps\\Viewer.exe", "app.jar", "", 2, {"Main class was not specified in INI file."}},
+    struct { const char* what; const char* modulePath; bool exists; const char* classPath; const char* mainClass; int readError; Entries messages; } rows[] = {
+        {"no class path", "C:\\Apps\\Viewer.exe", true, "", "a.Main", 2, {"Java Class Path was not specified in INI file."}},
+        {"no main class", "C:\\Apps\\Viewer.exe", true, "app.jar", "", 2, {"Main class was not specified in INI file."}},
+        {"no settings file", "C:\\Apps\\Viewer.exe", false, "", "", 2, {"INI file C:\\Apps\\Viewer.ini was not found."}},
         // A file that is there but cannot be opened (5: a folder of that name;
         // 206: a path too long) reads as empty: its values are not missing.
-        {"cannot be opened", "C:\\Apps\\Viewer.exe", "", "", 206, {"Windows exception: C:\\Apps\\Viewer.ini (errno = 206).\n"}},
+        {"cannot be opened", "C:\\Apps\\Viewer.exe", false, "", "", 206, {"Windows exception: C:\\Apps\\Viewer.ini (errno = 206).\n"}},
         // Without a '.' no settings file can be named: false, and nothing is shown.
-        {"no dot", "C:\\Apps\\Viewer", "app.jar", "a.Main", 2, {}},
+        {"no dot", "C:\\Apps\\Viewer", true, "app.jar", "a.Main", 2, {}},
         // C:\my.ini is not read (it would say the class path is missing).
-        {"a dot only in a folder name", "C:\\my.apps\\Viewer", "app.jar", "a.Main", 2, {}},
+        {"a dot only in a folder name", "C:\\my.apps\\Viewer", true, "app.jar", "a.Main", 2, {}},
     };
     for (const auto& row : rows) {
         SetUp();
+        if (!row.exists) fake.contents.clear();
         fake.readError = row.readError;
         fake.setProfile(iniPath, "Class Path", "Class Path", row.classPath);
         set("Main Class", row.mainClass);
