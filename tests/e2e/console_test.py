@@ -9,6 +9,7 @@ a raw command line and compares standard output byte for byte, the full 32-bit
 exit code and the calls the double recorded. Prints "N passed, N failed".
 """
 import os
+import re
 import shutil
 import struct
 import sys
@@ -100,7 +101,7 @@ def jdk(version, home):
 class Case:
     def __init__(self, name, out=b"", code=0, settings=None, files=None, registry=None, args=b"",
                  program="App.exe", log=None, log_dir=None, control=None, keys=None, env=None, cwd="",
-                 merged=False):
+                 merged=False, trace=None):
         self.name = name
         self.out = out
         self.code = code
@@ -116,6 +117,7 @@ class Case:
         self.env = env or {}              # environment variables for the launcher ({dir} is the case folder)
         self.cwd = cwd                    # current folder of the launcher, relative to the case folder
         self.merged = merged              # out holds standard error too, in the order written
+        self.trace = trace                # the lines of TANDEM_TRACE's file (set to trace.txt), times left out
 
 
 def private_launch(name, **kw):
@@ -127,7 +129,8 @@ def private_launch(name, **kw):
 
 CASES = [
     # Settings.
-    Case("no settings file", out=error(b"Java Class Path was not specified in INI file."), code=FAILED),
+    # The file that was looked for is named, from any current folder.
+    Case("no settings file", out=error(b"INI file {dir}\\App.ini was not found."), code=FAILED),
     Case("no class path", settings=ini(class_path=None), code=FAILED,
          out=error(b"Java Class Path was not specified in INI file.")),
     Case("no main class", settings=ini(main=None), out=error(b"Main class was not specified in INI file."),
@@ -248,8 +251,10 @@ CASES = [
                    log=launched("jre/bin/client")[:5] + ["destroy"]),
     private_launch("the argument array cannot be built", control="array-fails", code=FAILED, args=b"a",
                    log=launched("jre/bin/client")[:5] + ["describe", "destroy"]),
-    private_launch("main throws: described, still 0", control="main-throws", args=b"a",
-                   log=launched("jre/bin/client", args=("a",))[:-2] + ["describe", "detach", "destroy"]),
+    # The exception stays pending when the thread detaches: the VM hands it
+    # to the thread's uncaught-exception handler, whose default describes it.
+    private_launch("main throws: described by the VM as the thread detaches, still 0", control="main-throws",
+                   args=b"a", log=launched("jre/bin/client", args=("a",))[:-1] + ["uncaught", "destroy"]),
     private_launch("System.exit ends the process with its code", control="main-exits=3", code=3, args=b"a",
                    log=launched("jre/bin/client", args=("a",))[:-2]),
     private_launch("the thread fails to detach", control="detach-fails", code=FAILED,
@@ -546,6 +551,83 @@ def lay_out(case, arch, folder):
         place(os.path.join(case.log_dir, "jvm.control"), (case.control + "\n").encode())
 
 
+def settings_trace(class_path="app.jar", minimum="", maximum=""):
+    """The trace's lines for the settings of ini()."""
+    return ["settings file: {dir}\\App.ini", "Class Path: " + class_path, "Virtual Machine Parameters: ",
+            "Main Class: com.example.App", "Minimum Version: " + minimum, "Maximum Version: " + maximum,
+            "Error Log: ", "expanded: -Djava.class.path=" + class_path]
+
+
+def vm_trace(library, main="com/example/App", code=0):
+    """The trace's lines from the VM library to the end of a launch of the double."""
+    folder = library.rsplit("\\", 2)[0]
+    return (["VM library: " + library, "DLL folder: " + folder + "\\", "VM option: -Djava.class.path=app.jar",
+             "the VM was created, in ms: N", "main class: " + main, "main starts", "main returned",
+             "exit code: %d" % code])
+
+
+CASES += [
+    # The trace of a launch: every place looked at, and why each runtime was
+    # taken or passed over.
+    private_launch("trace: a private runtime", args=b"a", log=launched("jre/bin/client", args=("a",)),
+                   trace=["program: {dir}\\App.exe", "argument: a"] + settings_trace() +
+                   ["looking for a private runtime", "{dir}\\: no bin\\java.dll", "{dir}\\jre\\: taken",
+                    "runtime found by: private runtime", "runtime: {dir}\\jre\\"] +
+                   vm_trace("{dir}\\jre\\bin\\client\\jvm.dll")),
+    Case("trace: a registry choice with candidates passed over", settings=ini(minimum="17", maximum="any"),
+         files=dict(registered("a", "b"), **{"other/bin/java.dll": b"", "other/bin/server/jvm.dll": other_arch()}),
+         keys=[jdk("11.0.22", "{dir}\\a"), jdk("17.0.9", "{dir}\\b"), newer(ADOPTIUM, "Path", "{dir}\\other", "21.0.1")],
+         **chosen("b"),
+         trace=["program: {dir}\\App.exe"] + settings_trace(minimum="17", maximum="any") +
+         ["looking for a private runtime", "{dir}\\: no bin\\java.dll", "{dir}\\jre\\: no bin\\java.dll",
+          "{dir}\\runtime\\: no bin\\java.dll",
+          "looking under HKLM: Software\\JavaSoft\\Java Runtime Environment",
+          "looking where today's installers register",
+          "HKLM\\Software\\JavaSoft\\JDK\\11.0.22 (version 11.0.22): out of range",
+          "HKLM\\Software\\JavaSoft\\JDK\\17.0.9 (version 17.0.9): taken",
+          "HKLM\\Software\\Eclipse Adoptium\\JDK\\21.0.1 (version 21.0.1): a VM library of another architecture",
+          "runtime found by: where today's installers register", "runtime: {dir}\\b\\"] +
+         vm_trace("{dir}\\b\\bin\\client\\jvm.dll")),
+    Case("trace: no runtime", settings=ini(minimum="1.6", maximum="1.6"), registry=[("1.5.0_22", "{dir}\\r15")],
+         code=FAILED, out=jre_missing(b"between 1.6 and 1.6"),
+         trace=["program: {dir}\\App.exe"] + settings_trace(minimum="1.6", maximum="1.6") +
+         ["looking for a private runtime", "{dir}\\: no bin\\java.dll", "{dir}\\jre\\: no bin\\java.dll",
+          "{dir}\\runtime\\: no bin\\java.dll",
+          "looking under HKLM: Software\\JavaSoft\\Java Runtime Environment",
+          "1.5.0_22: out of range, or not the newest",
+          "looking where today's installers register", "looking at JAVA_HOME", "no runtime found", "exit code: -1"]),
+    # A trace that cannot be written (a folder of its name) is no trace; the
+    # launch goes on.
+    private_launch("trace: a trace file that cannot be opened", files=dict(runtime("jre"), **{"trace.txt/x": b""}),
+                   env={"TANDEM_TRACE": "{dir}\\trace.txt"}, log=launched("jre/bin/client")),
+    # Traced, the VM gets its exit hook, and the exit code of System.exit
+    # is the process's all the same.
+    private_launch("trace: System.exit", control="main-exits=3", code=3, log=launched("jre/bin/client")[:-2],
+                   trace=["program: {dir}\\App.exe"] + settings_trace() +
+                   ["looking for a private runtime", "{dir}\\: no bin\\java.dll", "{dir}\\jre\\: taken",
+                    "runtime found by: private runtime", "runtime: {dir}\\jre\\"] +
+                   vm_trace("{dir}\\jre\\bin\\client\\jvm.dll")[:-2] +
+                   ["the VM ends the process with exit code: 3"]),
+]
+
+def trace_problems(expected, path, wfolder):
+    """The trace's lines, each as "   123 ms  what: detail", against expected
+    (times and durations left out)."""
+    if not os.path.exists(path):
+        return ["no trace file"]
+    lines = open(path, "rb").read().decode("latin-1").split("\r\n")
+    if lines[-1] != "":
+        return ["the trace does not end with a line end: %r" % lines[-1]]
+    got = []
+    for line in lines[:-1]:
+        match = re.match(r"^ *\d+ ms  (.*)$", line)
+        if not match:
+            return ["a trace line without its time: %r" % line]
+        got.append(re.sub(r"in ms: \d+$", "in ms: N", match.group(1)))
+    want = [line.replace("{dir}", wfolder) for line in expected]
+    return [] if got == want else ["trace %r, expected %r" % (got, want)]
+
+
 def check(case, arch):
     folder = tempfile.mkdtemp(prefix="tandem_e2e_")
     try:
@@ -557,6 +639,8 @@ def check(case, arch):
         cwd = os.path.join(folder, case.cwd)
         os.makedirs(cwd, exist_ok=True)
         env = {name: value.replace("{dir}", wfolder) for name, value in case.env.items()}
+        if case.trace is not None:
+            env["TANDEM_TRACE"] = wfolder + "\\trace.txt"
         out, err, code = winrun.run(command, cwd, env=env, merged=case.merged)
         problems = []
         expected_out = case.out.replace(b"{dir}", wfolder.encode("latin-1"))
@@ -572,6 +656,8 @@ def check(case, arch):
             want = [line.replace("{dir}", wfolder) for line in case.log]
             if got != want:
                 problems.append("log %r, expected %r" % (got, want))
+        if case.trace is not None:
+            problems += trace_problems(case.trace, os.path.join(folder, "trace.txt"), wfolder)
         if problems and err:
             problems.append("stderr %r" % err[-400:])
         return problems

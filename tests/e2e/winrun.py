@@ -29,7 +29,7 @@ def dist(arch):
 
 
 # Variables that would steer the launcher: no test inherits them by accident.
-STEERING = ("JAVA_HOME",)
+STEERING = ("JAVA_HOME", "TANDEM_TRACE")
 
 
 def environment(extra=None):

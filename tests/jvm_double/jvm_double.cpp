@@ -115,12 +115,13 @@ bool pathBeside(const char* name, char* out, size_t size) {
     return true;
 }
 
-void writeStandardError(const char* text) {
-    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-    if (!error || error == INVALID_HANDLE_VALUE) return;
+void writeHandle(HANDLE handle, const char* text) {
+    if (!handle || handle == INVALID_HANDLE_VALUE) return;
     DWORD written;
-    WriteFile(error, text, static_cast<DWORD>(strlen(text)), &written, 0);
+    WriteFile(handle, text, static_cast<DWORD>(strlen(text)), &written, 0);
 }
+
+void writeStandardError(const char* text) { writeHandle(GetStdHandle(STD_ERROR_HANDLE), text); }
 
 // The log stays open for the life of the process. Each line goes out with a
 // single WriteFile, so nothing is held back when the process ends abruptly
@@ -207,6 +208,18 @@ struct Switches {
     DWORD mainWindowTime;
     bool createWindow;
     DWORD createWindowTime;
+    // What a real VM does through the hooks the launcher gives it: words
+    // through vfprintf, an end through exit or abort. "create-*" happen while
+    // the VM starts, "main-*" once main runs.
+    char says[128];
+    bool createFailsSaying;
+    bool createExits;
+    DWORD createExitCode;
+    bool createAborts;
+    bool mainAborts;
+    bool mainPrints;
+    bool toStringThrows;
+    bool logHooks;
 };
 
 Switches switches;
@@ -233,13 +246,23 @@ bool applySwitch(const char* word) {
         {"no-class", &Switches::noClass},           {"no-main", &Switches::noMain},
         {"no-main-quiet", &Switches::noMainQuiet},  {"array-fails", &Switches::arrayFails},
         {"main-throws", &Switches::mainThrows},     {"detach-fails", &Switches::detachFails},
-        {"main-box", &Switches::mainBox},
+        {"main-box", &Switches::mainBox},           {"create-aborts", &Switches::createAborts},
+        {"main-aborts", &Switches::mainAborts},     {"main-prints", &Switches::mainPrints},
+        {"to-string-throws", &Switches::toStringThrows}, {"log-hooks", &Switches::logHooks},
+        {"create-fails-saying", &Switches::createFailsSaying},
     };
     for (size_t i = 0; i < sizeof flags / sizeof flags[0]; ++i) {
         if (strcmp(word, flags[i].name) == 0) {
             switches.*flags[i].flag = true;
             return true;
         }
+    }
+    // The VM's words for the create-* and main-* switches ("says=" with no
+    // spaces: one word of the control file).
+    static const char says[] = "says=";
+    if (strncmp(word, says, sizeof says - 1) == 0 && strlen(word + sizeof says - 1) < sizeof switches.says) {
+        strcpy(switches.says, word + sizeof says - 1);
+        return true;
     }
     static const char late[] = "load-late=";
     if (strncmp(word, late, sizeof late - 1) == 0 && strlen(word + sizeof late - 1) < sizeof switches.lateLibrary) {
@@ -256,6 +279,7 @@ bool applySwitch(const char* word) {
         {"main-wait=", &Switches::mainWaits, &Switches::mainWaitTime},
         {"main-window=", &Switches::mainWindow, &Switches::mainWindowTime},
         {"create-window=", &Switches::createWindow, &Switches::createWindowTime},
+        {"create-exits=", &Switches::createExits, &Switches::createExitCode},
     };
     for (size_t i = 0; i < sizeof numbered / sizeof numbered[0]; ++i) {
         size_t length = strlen(numbered[i].prefix);
@@ -366,7 +390,7 @@ void showWindowFor(DWORD milliseconds) {
 
 // ---------------------------------------------------------------- objects and references
 
-enum Kind { ClassKind, MethodKind, StringKind, ByteArrayKind, ObjectArrayKind, ThrowableKind, AnyKind };
+enum Kind { ClassKind, MethodKind, StringKind, ByteArrayKind, ObjectArrayKind, ThrowableKind, FrameKind, AnyKind };
 
 // A Java object or method: classes and throwables carry their name in bytes,
 // strings and byte arrays their bytes, object arrays their elements.
@@ -406,9 +430,57 @@ struct VmState {
     Chars* chars;
     Object* pending;
     Object* stringClass;
+    // The hooks the launcher gave with its options, or null.
+    jint(JNICALL* vfprintfHook)(FILE*, const char*, va_list);
+    void(JNICALL* exitHook)(jint);
+    void(JNICALL* abortHook)();
 };
 
 VmState state;
+
+jint callPrintHook(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    jint written = state.vfprintfHook(static_cast<FILE*>(0), format, arguments);
+    va_end(arguments);
+    return written;
+}
+
+// The VM's words, one line at each '|' of switches.says: through the
+// launcher's vfprintf hook when it gave one, else on standard error.
+void vmSays() {
+    char line[sizeof switches.says + 1];
+    const char* p = switches.says;
+    for (;;) {
+        size_t length = 0;
+        while (p[length] && p[length] != '|') ++length;
+        memcpy(line, p, length);
+        line[length] = 0;
+        if (state.vfprintfHook) {
+            callPrintHook("%s\n", line);
+        } else {
+            writeStandardError(line);
+            writeStandardError("\n");
+        }
+        if (!p[length]) return;
+        p += length + 1;
+    }
+}
+
+// The VM ends the process, as System.exit does: the exit hook first.
+__attribute__((noreturn)) void vmExits(DWORD code) {
+    if (state.exitHook) state.exitHook(static_cast<jint>(code));
+    ExitProcess(code);
+}
+
+// The VM aborts: its words, a number among them as the VM's formats have,
+// then the abort hook; the process ends with 1.
+__attribute__((noreturn)) void vmAborts() {
+    vmSays();
+    if (state.vfprintfHook) callPrintHook("Could not reserve enough space for %dKB object heap\n", 3145728);
+    if (state.abortHook) state.abortHook();
+    ExitProcess(1);
+}
 
 Object* newObject(Kind kind, const char* bytes, size_t length) {
     Object* object = static_cast<Object*>(calloc(1, sizeof(Object)));
@@ -484,6 +556,11 @@ jclass JNICALL findClass(JNIEnv*, const char* name) {
     enter(slot);
     if (!name) unexpectedEnvCall(slot);
     if (strcmp(name, stringClassName) == 0) return static_cast<jclass>(newReference(state.stringClass));
+    // The classes whose methods describe a throwable: not logged, so that
+    // the log shows the classes of the launch.
+    if (strcmp(name, "java/lang/Object") == 0 || strcmp(name, "java/lang/Throwable") == 0) {
+        return static_cast<jclass>(newReference(newObject(ClassKind, name, strlen(name))));
+    }
     Line line;
     log(line.add("findclass ").add(name));
     if (switches.noClass) {
@@ -549,6 +626,145 @@ void JNICALL exceptionDescribe(JNIEnv*) {
     log("describe");
     writeStandardError("double: exception described\n");
     state.pending = 0;
+}
+
+void JNICALL exceptionClear(JNIEnv*) {
+    enter(ENV_SLOT(ExceptionClear), true);
+    state.pending = 0;
+}
+
+jboolean JNICALL exceptionCheck(JNIEnv*) {
+    enter(ENV_SLOT(ExceptionCheck), true);
+    return state.pending ? JNI_TRUE : JNI_FALSE;
+}
+
+jint JNICALL throwObject(JNIEnv*, jthrowable thrown) {
+    size_t slot = ENV_SLOT(Throw);
+    enter(slot);
+    state.pending = deref(thrown, ThrowableKind, slot);
+    return JNI_OK;
+}
+
+// Object.toString() of a throwable or a stack frame, and
+// Throwable.getStackTrace(): twelve frames, more than the launcher shows.
+jobject callObjectMethod(size_t slot, jobject handle, jmethodID id) {
+    enter(slot);
+    Object* self = deref(handle, AnyKind, slot);
+    Object* m = method(id, slot);
+    if (m->isStatic) unexpectedEnvCall(slot);
+    bool toString = strcmp(m->bytes, "toString") == 0 && strcmp(m->signature, "()Ljava/lang/String;") == 0;
+    if (toString && self->kind == ThrowableKind) {
+        if (switches.toStringThrows) {
+            raise("java/lang/UnsupportedOperationException");
+            return 0;
+        }
+        Line text;
+        for (jsize i = 0; i < self->length; ++i) text.add(self->bytes[i] == '/' ? "." : self->bytes + i, 1);
+        text.add(": thrown by the double");
+        return newReference(newObject(StringKind, text.bytes(), text.length()));
+    }
+    if (toString && self->kind == FrameKind) return newReference(newObject(StringKind, self->bytes, self->length));
+    if (strcmp(m->bytes, "getStackTrace") == 0 && strcmp(m->signature, "()[Ljava/lang/StackTraceElement;") == 0 &&
+        self->kind == ThrowableKind) {
+        const jsize frames = 12;
+        Object* array = newObject(ObjectArrayKind, 0, 0);
+        if (!array) return 0;
+        array->elements = static_cast<Object**>(calloc(frames, sizeof(Object*)));
+        if (!array->elements) return 0;
+        array->length = frames;
+        for (jsize i = 0; i < frames; ++i) {
+            Line frame;
+            frame.add("com.example.App.step").add(static_cast<long long>(i)).add("(App.java:")
+                .add(static_cast<long long>(i + 1)).add(")");
+            array->elements[i] = newObject(FrameKind, frame.bytes(), frame.length());
+        }
+        return newReference(array);
+    }
+    unexpectedEnvCall(slot);
+}
+
+jobject JNICALL callObjectMethodV(JNIEnv*, jobject self, jmethodID id, va_list) {
+    return callObjectMethod(ENV_SLOT(CallObjectMethodV), self, id);
+}
+
+jobject JNICALL callObjectMethodVariadic(JNIEnv*, jobject self, jmethodID id, ...) {
+    return callObjectMethod(ENV_SLOT(CallObjectMethod), self, id);
+}
+
+jsize JNICALL getArrayLength(JNIEnv*, jarray handle) {
+    size_t slot = ENV_SLOT(GetArrayLength);
+    enter(slot);
+    return deref(handle, ObjectArrayKind, slot)->length;
+}
+
+jobject JNICALL getObjectArrayElement(JNIEnv*, jobjectArray handle, jsize index) {
+    size_t slot = ENV_SLOT(GetObjectArrayElement);
+    enter(slot);
+    Object* array = deref(handle, ObjectArrayKind, slot);
+    if (index < 0 || index >= array->length) {
+        raise("java/lang/ArrayIndexOutOfBoundsException");
+        return 0;
+    }
+    return newReference(array->elements[index]);
+}
+
+// The double keeps strings as UTF-8; Java hands out UTF-16.
+jsize utf16Units(const Object* string, jchar* out) {
+    jsize count = 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(string->bytes);
+    const unsigned char* end = p + string->length;
+    while (p < end) {
+        unsigned long code = *p++;
+        int more = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : code >= 0xC0 ? 1 : 0;
+        if (more) code &= 0x3F >> more;
+        while (more-- > 0 && p < end) code = (code << 6) | (*p++ & 0x3F);
+        if (code >= 0x10000) {
+            if (out) out[count] = static_cast<jchar>(0xD800 + ((code - 0x10000) >> 10));
+            ++count;
+            code = 0xDC00 + ((code - 0x10000) & 0x3FF);
+        }
+        if (out) out[count] = static_cast<jchar>(code);
+        ++count;
+    }
+    return count;
+}
+
+jsize JNICALL getStringLength(JNIEnv*, jstring handle) {
+    size_t slot = ENV_SLOT(GetStringLength);
+    enter(slot);
+    return utf16Units(deref(handle, StringKind, slot), 0);
+}
+
+const jchar* JNICALL getStringChars(JNIEnv*, jstring handle, jboolean* isCopy) {
+    size_t slot = ENV_SLOT(GetStringChars);
+    enter(slot);
+    Object* string = deref(handle, StringKind, slot);
+    Chars* chars = static_cast<Chars*>(calloc(1, sizeof(Chars)));
+    if (!chars) return 0;
+    chars->text = static_cast<char*>(calloc(utf16Units(string, 0) + 1, sizeof(jchar)));
+    if (!chars->text) return 0;
+    utf16Units(string, reinterpret_cast<jchar*>(chars->text));
+    chars->string = string;
+    chars->next = state.chars;
+    state.chars = chars;
+    if (isCopy) *isCopy = JNI_TRUE;
+    return reinterpret_cast<const jchar*>(chars->text);
+}
+
+void JNICALL releaseStringChars(JNIEnv*, jstring handle, const jchar* units) {
+    size_t slot = ENV_SLOT(ReleaseStringChars);
+    enter(slot, true);
+    Object* string = deref(handle, StringKind, slot);
+    for (Chars** link = &state.chars; *link; link = &(*link)->next) {
+        Chars* chars = *link;
+        if (chars->text == reinterpret_cast<const char*>(units) && chars->string == string) {
+            *link = chars->next;
+            free(chars->text);
+            free(chars);
+            return;
+        }
+    }
+    unexpectedEnvCall(slot);
 }
 
 // The launcher only ever builds Strings from bytes: new String(byte[]). The
@@ -769,7 +985,14 @@ void callMain(size_t slot, jclass type, jmethodID id, va_list arguments) {
         Line line;
         log(line.add("box ").add(static_cast<long long>(USER32(MessageBoxA)(0, "A box from main.", "App", MB_OK | MB_ICONINFORMATION))));
     }
-    if (switches.mainExits) ExitProcess(switches.mainExitCode);
+    if (switches.mainPrints) {
+        // What Java's System.out and System.err write: to the handles the
+        // process has when the VM starts.
+        writeHandle(GetStdHandle(STD_OUTPUT_HANDLE), "printed by main\n");
+        writeHandle(GetStdHandle(STD_ERROR_HANDLE), "printed by main on System.err\n");
+    }
+    if (switches.mainAborts) vmAborts();
+    if (switches.mainExits) vmExits(switches.mainExitCode);
     if (switches.mainThrows) raise("java/lang/RuntimeException");
 }
 
@@ -798,6 +1021,12 @@ jint JNICALL destroyJavaVM(JavaVM*) {
 jint JNICALL detachCurrentThread(JavaVM*) {
     if (!state.created || GetCurrentThreadId() != state.thread) unexpectedVmCall(VM_SLOT(DetachCurrentThread));
     log("detach");
+    // A thread that leaves with an exception pending hands it to its
+    // uncaught-exception handler, whose default describes it.
+    if (state.pending) {
+        log("uncaught");
+        writeStandardError("double: exception described\n");
+    }
     if (switches.detachFails) return JNI_ERR;
     state.attached = false;
     state.pending = 0;
@@ -859,6 +1088,16 @@ __attribute__((unused)) void buildTables() {
     envTable.SetObjectArrayElement = setObjectArrayElement;
     envTable.CallStaticVoidMethod = callStaticVoidMethodVariadic;
     envTable.CallStaticVoidMethodV = callStaticVoidMethodV;
+    envTable.ExceptionClear = exceptionClear;
+    envTable.ExceptionCheck = exceptionCheck;
+    envTable.Throw = throwObject;
+    envTable.CallObjectMethod = callObjectMethodVariadic;
+    envTable.CallObjectMethodV = callObjectMethodV;
+    envTable.GetArrayLength = getArrayLength;
+    envTable.GetObjectArrayElement = getObjectArrayElement;
+    envTable.GetStringLength = getStringLength;
+    envTable.GetStringChars = getStringChars;
+    envTable.ReleaseStringChars = releaseStringChars;
     envObject.functions = &envTable;
 
     fillVmTable(vmTable, std::make_index_sequence<sizeof(JNIInvokeInterface_) / sizeof(Stub)>());
@@ -881,22 +1120,52 @@ extern "C" jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, void* args) {
     if (!vm || !env || !args || state.created) unexpectedCall("JNI_CreateJavaVM");
 
     const JavaVMInitArgs* arguments = static_cast<const JavaVMInitArgs*>(args);
+    if (arguments->nOptions < 0 || (arguments->nOptions > 0 && !arguments->options)) {
+        unexpectedCall("JNI_CreateJavaVM");
+    }
+    // The hooks are options with a function; the log lists the others, as
+    // the launcher's settings made them, and the hooks only when asked.
+    jint hooks = 0;
+    for (jint i = 0; i < arguments->nOptions; ++i) {
+        const JavaVMOption& option = arguments->options[i];
+        if (!option.optionString) unexpectedCall("JNI_CreateJavaVM");
+        void* function = option.extraInfo;
+        if (strcmp(option.optionString, "vfprintf") == 0 && function) {
+            memcpy(&state.vfprintfHook, &function, sizeof function);
+        } else if (strcmp(option.optionString, "exit") == 0 && function) {
+            memcpy(&state.exitHook, &function, sizeof function);
+        } else if (strcmp(option.optionString, "abort") == 0 && function) {
+            memcpy(&state.abortHook, &function, sizeof function);
+        } else {
+            continue;
+        }
+        ++hooks;
+    }
     Line create;
     log(create.add("create version=")
             .add(static_cast<long long>(arguments->version))
             .add(" options=")
-            .add(static_cast<long long>(arguments->nOptions))
+            .add(static_cast<long long>(arguments->nOptions - hooks))
             .add(" ignoreUnrecognized=")
             .add(static_cast<long long>(arguments->ignoreUnrecognized)));
-    if (arguments->nOptions < 0 || (arguments->nOptions > 0 && !arguments->options)) {
-        unexpectedCall("JNI_CreateJavaVM");
-    }
     for (jint i = 0; i < arguments->nOptions; ++i) {
-        const char* option = arguments->options[i].optionString;
-        if (!option) unexpectedCall("JNI_CreateJavaVM");
+        const JavaVMOption& option = arguments->options[i];
         Line line;
-        log(line.add("option ").add(option));
+        if (option.extraInfo) {
+            if (switches.logHooks) log(line.add("hook ").add(option.optionString));
+            continue;
+        }
+        log(line.add("option ").add(option.optionString));
     }
+    if (switches.createFailsSaying) {
+        vmSays();
+        return JNI_ERR;
+    }
+    if (switches.createExits) {
+        vmSays();
+        vmExits(switches.createExitCode);
+    }
+    if (switches.createAborts) vmAborts();
 
     if (switches.createFails || switches.createFailsDirty) {
         // A failed VM that still wrote pointers: whoever uses them crashes.

@@ -51,13 +51,15 @@ def png(width, height):
             + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
-def ini(class_path="app.jar", main="com.example.App", splash=None, shadow=None):
+def ini(class_path="app.jar", main="com.example.App", splash=None, shadow=None, error_log=None):
     lines = []
     if class_path is not None:
         lines += ["[Class Path]", "Class Path=" + class_path]
     lines.append("[Java Runtime Environment]")
     if main is not None:
         lines.append("Main Class=" + main)
+    if error_log is not None:
+        lines.append("Error Log=" + error_log)
     if splash is not None or shadow is not None:
         lines.append("[Display]")
         if splash is not None:
@@ -74,7 +76,7 @@ def half(difference):
 
 class Case:
     def __init__(self, name, settings=None, files=None, args=b"", program="App.exe", cwd="",
-                 boxes=(), splash=None, code=FAILED, control=None, log=None, probe=None, probes=0):
+                 boxes=(), splash=None, code=FAILED, control=None, log=None, probe=None, probes=0, after=None):
         self.name = name
         self.settings = settings    # text of the settings file beside the program
         self.files = files or {}    # path in the case folder: bytes, DOUBLE, PROBE, or (cx, cy) -> bytes
@@ -91,6 +93,7 @@ class Case:
         self.log = log              # the double's expected log
         self.probe = probe          # the probe's expected lines
         self.probes = probes        # how often the driver must at least have probed the splash window
+        self.after = after or {}    # path in the case folder: its bytes once the program ended, or None: no file
 
 
 NO_CLASS_PATH = b"Java Class Path was not specified in INI file."
@@ -122,7 +125,7 @@ def launched(args=(), main=()):
 
 CASES = [
     # Boxes before and under the splash screen.
-    Case("no settings: unowned box, no splash", boxes=[(NO_CLASS_PATH, "none")]),
+    Case("no settings: unowned box, no splash", boxes=[(b"INI file {dir}\\App.ini was not found.", "none")]),
     Case("settings failure under the splash: box owned by it", settings=splash_settings(), files=SMALL,
          boxes=[(NO_CLASS_PATH, "splash")], splash=shown()),
     Case("a failure after the VM library is loaded: owned by the splash, splash shown during creation",
@@ -227,6 +230,65 @@ def driver(arch, *arguments, cwd=None, timeout=180):
     if done.returncode != 0:
         raise RuntimeError("driver failed (%d): %s" % (done.returncode, done.stderr.decode("latin-1", "replace")))
     return done.stdout.decode("latin-1").replace("\r", "").splitlines()
+
+
+# What the VM says, and how it ends, reach the user of the windowed program,
+# which has no standard output or error: in its box, and in its error log.
+FAILED_TO_CREATE = b"JNI exception: failed to create the Java VM.\n"
+HEAP = b"Could not reserve enough space for 3145728KB object heap\n"
+THROWN = (b"Exception in main: java.lang.RuntimeException: thrown by the double\n" +
+          b"".join(b"    at com.example.App.step%d(App.java:%d)\n" % (i, i + 1) for i in range(10)) + b"    ...\n")
+DESCRIBED = b"double: exception described\n"
+PRINTED = b"printed by main\nprinted by main on System.err\n"
+
+
+def logged_to(error_log="%EXEDIR%\\logs\\app.log"):
+    return ini(error_log=error_log)
+
+
+CASES += [
+    Case("the VM refuses an option: its words in the box", settings=ini(), files=with_runtime(),
+         control="create-fails-saying\r\nsays=Unrecognized option: -Xfoo",
+         boxes=[(FAILED_TO_CREATE + b"\nUnrecognized option: -Xfoo\n", "none")], log=launched()[:3]),
+    Case("the VM gives up its start through its abort hook: its words, its exit code", settings=ini(),
+         files=with_runtime(), control="create-aborts\r\nsays=Error occurred during initialization of VM",
+         boxes=[(FAILED_TO_CREATE + b"\nError occurred during initialization of VM\n" + HEAP, "none")],
+         code=1, log=launched()[:3]),
+    Case("the VM ends the process while it starts: a box, the VM's exit code", settings=ini(), files=with_runtime(),
+         control="create-exits=2\r\nsays=Error: the VM ends here",
+         boxes=[(FAILED_TO_CREATE + b"\nError: the VM ends here\n", "none")], code=2, log=launched()[:3]),
+    Case("System.exit once main runs: no box, its exit code", settings=ini(), files=with_runtime(),
+         control="main-exits=3", code=3, log=launched()[:-2]),
+    Case("a fatal error once main runs: the VM's last words in a box", settings=ini(), files=with_runtime(),
+         control="main-aborts\r\nsays=# A fatal error has been detected|# hs_err_pid42.log",
+         boxes=[(b"The Java VM ended with a fatal error.\n\n# A fatal error has been detected\n"
+                 b"# hs_err_pid42.log\n" + HEAP, "none")], code=1, log=launched()[:-2]),
+    Case("main throws: a box with the exception and ten frames, exit code 0", settings=ini(), files=with_runtime(),
+         control="main-throws", boxes=[(THROWN, "none", "main 0")], code=0,
+         log=launched()[:-2] + ["detach", "uncaught", "destroy"]),
+    Case("main throws an exception whose toString throws: the box says what it can", settings=ini(),
+         files=with_runtime(), control="main-throws\r\nto-string-throws",
+         boxes=[(b"Exception in main: \n", "none")], code=0, log=launched()[:-2] + ["detach", "uncaught", "destroy"]),
+    # The error log: what Java writes, the VM's description of main's
+    # exception, and the box says where.
+    Case("error log: Java's output and the exception, the box names the log", settings=logged_to(),
+         files=with_runtime(), control="main-prints\r\nmain-throws",
+         boxes=[(THROWN + b"\nSee {dir}\\logs\\app.log.\n", "none")], code=0,
+         after={"logs/app.log": PRINTED + DESCRIBED}),
+    Case("error log: appended to, never truncated", settings=logged_to(),
+         files=with_runtime({"logs/app.log": b"earlier\n"}), control="main-prints", code=0,
+         after={"logs/app.log": b"earlier\n" + PRINTED}),
+    Case("error log: the VM's words when it fails to start", settings=logged_to(), files=with_runtime(),
+         control="create-fails-saying\r\nsays=Unrecognized option: -Xfoo",
+         boxes=[(FAILED_TO_CREATE + b"\nUnrecognized option: -Xfoo\n\nSee {dir}\\logs\\app.log.\n", "none")],
+         after={"logs/app.log": b"Unrecognized option: -Xfoo\n"}),
+    Case("error log: nothing written, no file", settings=logged_to(), files=with_runtime(), code=0,
+         after={"logs/app.log": None}),
+    Case("error log: nothing written before System.exit, no file", settings=logged_to(), files=with_runtime(),
+         control="main-exits=3", code=3, after={"logs/app.log": None}),
+    Case("error log: a folder that cannot be made, the launch goes on", settings=logged_to("%EXEDIR%\\blocker\\app.log"),
+         files=with_runtime({"blocker": b"a file, not a folder"}), control="main-prints", code=0, log=launched()),
+]
 
 
 def fields(line):
@@ -345,6 +407,11 @@ def check(case, arch, folder, screen, lines):
         want = [line.replace("{dir}", place.decode("latin-1")) for line in expected]
         if got != want:
             problems.append("%s:\n      got  %r\n      want %r" % (os.path.basename(path), got, want))
+    for relative, expected in case.after.items():
+        path = os.path.join(folder, relative)
+        got = open(path, "rb").read() if os.path.isfile(path) else None
+        if got != expected:
+            problems.append("%s: %r, expected %r" % (relative, got, expected))
     return problems
 
 
@@ -388,8 +455,13 @@ def main():
             log = winrun.windows_path(os.path.join(folder, "jre/bin/client/double/jvm.log"))
             lines = driver(arch, "run", "60000", command_line.hex(), "0", "-", log, cwd=cwd)
             problems = check(case, arch, folder, screen, lines)
-            # Nothing is written: not the settings file, not the bitmap, not the folder.
+            # Nothing is written: not the settings file, not the bitmap, not the
+            # folder; only an error log (and its folder) where one is named.
             after = winrun.folder_state(folder)
+            for relative in case.after:
+                for name in (os.path.normpath(relative), os.path.dirname(os.path.normpath(relative))):
+                    before.pop(name, None)
+                    after.pop(name, None)
             if after != before:
                 problems.append("the case folder changed: %s" % winrun.changes(before, after))
             if problems:
