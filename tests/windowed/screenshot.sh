@@ -1,7 +1,7 @@
 #!/bin/bash
 # Takes the README's pictures (see screenshot.py) in a scratch Wine prefix and an
 # Xvfb display of its own. Needs dist/x64 and
-# the x64 test helpers (./build.sh).
+# the x64 test helpers (tests/build-helpers.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
