@@ -67,7 +67,10 @@ while [ $# -gt 0 ]; do
     named_only+=("$option")
 done
 if [ -z "$name" ] && [ ${#named_only[@]} -gt 0 ]; then
-    fail "${named_only[0]} needs --name: the build under our own name keeps our icon and version block"
+    case ${named_only[0]} in
+        --sign*|--timestamp) fail "${named_only[0]} needs --name: programs are signed under the application's name" ;;
+        *) fail "${named_only[0]} needs --name: the build under our own name keeps our icon and version block" ;;
+    esac
 fi
 if [ -n "$icon" ]; then
     [ -f "$icon" ] || fail "--icon $icon: no such file"
@@ -137,9 +140,10 @@ if [ -n "$sign" ]; then
         if ! "${signer[@]}" -in "$program" -out "$program.signed" </dev/null >"$stage/sign.log" 2>&1; then
             sed 's/^/    /' "$stage/sign.log" >&2
             rm -rf "$stage"
-            fail "signing ${program#"$stage"/} with $sign failed (a wrong password, a file without a" \
-                 "certificate and its key${timestamp:+, or the timestamp server $timestamp}): nothing was installed"
+            fail "cannot sign ${program#"$stage"/} with $sign (a wrong or missing password, no certificate" \
+                 "and key in the file${timestamp:+, or the timestamp server $timestamp}); nothing was installed"
         fi
+        chmod --reference="$program" "$program.signed"
         mv "$program.signed" "$program"
     done
     rm -f "$stage/sign.log"

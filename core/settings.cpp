@@ -18,11 +18,38 @@ bool settingsPathFromModulePath(const char* modulePath, String& out) {
     return dot && out.assign(modulePath, static_cast<int>(dot - modulePath) + 1) && out.append("ini");
 }
 
+#ifdef TANDEM_SETTINGS_NAME
+#include <windows.h>
+
+// The console program of a named build, NAMEc.exe, reads the windowed
+// program's NAME.ini when it has no settings file of its own, so that an
+// application ships one file for both. The build gives the name in UTF-8;
+// a name that the ANSI code page cannot hold names no file it could open.
+bool shareApplicationSettings(SettingsFile& settings) {
+    if (fileExists(settings.path.text()) || lastSystemError() != ERROR_FILE_NOT_FOUND) return true;
+    WCHAR wide[sizeof TANDEM_SETTINGS_NAME];
+    char name[2 * sizeof TANDEM_SETTINGS_NAME];
+    BOOL lost = FALSE;
+    bool utf8 = GetACP() == CP_UTF8;
+    if (!MultiByteToWideChar(CP_UTF8, 0, TANDEM_SETTINGS_NAME, -1, wide, sizeof TANDEM_SETTINGS_NAME) ||
+        !WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, wide, -1, name, sizeof name, 0,
+                             utf8 ? 0 : &lost) ||
+        lost) {
+        return true;
+    }
+    return settings.path.assign(settings.programFolder.text()) && settings.path.append(name) &&
+           settings.path.append(".ini");
+}
+#else
+bool shareApplicationSettings(SettingsFile&) { return true; }
+#endif
+
 bool openSettings(JavaLauncher& launcher, SettingsFile& settings) {
     if (!loadProgramPath(launcher)) return false;
     const char* path = launcher.programPath.text();
     if (!settingsDot(path)) return false;
-    if (!settingsPathFromModulePath(path, settings.path) || !directoryOfPath(path, settings.programFolder)) {
+    if (!settingsPathFromModulePath(path, settings.path) || !directoryOfPath(path, settings.programFolder) ||
+        !shareApplicationSettings(settings)) {
         reportOutOfMemory(launcher.splashWindow);
         return false;
     }

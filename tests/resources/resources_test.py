@@ -49,6 +49,7 @@ BRAND = {
     "version": "2.1.7",
 }
 BRAND_FIXED_VERSION = ((2 << 16) | 1, 7 << 16)
+BRAND_ASSEMBLY_NAME = "Brand.Test.Co"
 # Two images, so that the group's order and numbering show.
 BRAND_ICON_SIZES = (16, 32)
 
@@ -85,12 +86,17 @@ def tree_lines(node, parent=""):
     return lines
 
 
-def expected_manifest(arch, windowed):
+def expected_manifest(arch, windowed, named):
     machine = "X86" if arch == "x86" else "amd64"
-    identity = {"version": "1.0.0.0", "processorArchitecture": machine,
-                "name": "Tandem.Launcher." + ("tandemw" if windowed else "tandem"), "type": "win32"}
+    program = "tandemw" if windowed else "tandem"
+    # A named build's manifest names and describes the application; its
+    # assembly name keeps ASCII letters, digits and '-', joined by '.'.
+    name = BRAND_ASSEMBLY_NAME if named else "Tandem.Launcher." + program
+    description = BRAND["description"] if named else program + ": starts a Java application"
+    identity = {"version": "1.0.0.0", "processorArchitecture": machine, "name": name, "type": "win32"}
     # The console program's manifest goes without an identity of its own.
     children = [(V1 + "assemblyIdentity", identity, "", [])] if windowed else []
+    children.append((V1 + "description", {}, description, []))
     if windowed:
         controls = {"type": "win32", "name": "Microsoft.Windows.Common-Controls", "version": "6.0.0.0",
                     "processorArchitecture": machine, "publicKeyToken": "6595b64144ccf1df", "language": "*"}
@@ -108,7 +114,7 @@ def expected_manifest(arch, windowed):
     return (V1 + "assembly", {"manifestVersion": "1.0"}, "", children)
 
 
-def check_manifest(text, arch, windowed):
+def check_manifest(text, arch, windowed, named=False):
     problems = []
     declaration = text.split(b"?>", 1)[0]
     if not windowed:
@@ -125,7 +131,7 @@ def check_manifest(text, arch, windowed):
         got = tree(ElementTree.fromstring(text))
     except ElementTree.ParseError as error:
         return problems + ["manifest does not parse: %s" % error]
-    got, want = tree_lines(got), tree_lines(expected_manifest(arch, windowed))
+    got, want = tree_lines(got), tree_lines(expected_manifest(arch, windowed, named))
     differences = ["manifest lacks " + line for line in want if line not in got]
     differences += ["manifest has " + line for line in got if line not in want]
     if got != want and not differences:
@@ -216,7 +222,7 @@ def check_named(path, windowed, arch, ico):
         return ["resources %r, expected %r" % (sorted(found), want)]
     base = os.path.basename(path)[:-4]
     return (check_icon(found, ico) + check_version(found[(RT_VERSION, 1, US)], named_strings(base), BRAND_FIXED_VERSION)
-            + check_manifest(found[(RT_MANIFEST, 1, US)], arch, windowed))
+            + check_manifest(found[(RT_MANIFEST, 1, US)], arch, windowed, named=True))
 
 
 # ---------------------------------------------------------------- the probe under Wine
