@@ -28,7 +28,7 @@ native32() {
     [ -x "$ld" ] && "$ld" --version >/dev/null 2>&1
 }
 
-apt_install cmake g++ python3 googletest libgtest-dev xvfb wine wine64
+apt_install cmake g++ python3 googletest libgtest-dev xvfb wine wine64 openssl
 command -v javac >/dev/null || apt_install openjdk-17-jdk-headless
 if ! apt_install clang libclang-rt-14-dev; then
     echo "test.sh: clang and libclang-rt-14-dev could not be installed; the fuzz runs will be skipped"
