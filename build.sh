@@ -1,30 +1,50 @@
 #!/bin/bash
-# Builds tandem.exe and tandemw.exe for i686 (dist/x86) and x86_64 (dist/x64),
-# with the test helpers beside them in build/. Installs the MinGW-w64 cross
-# compilers with apt-get when they are missing.
-#
-# With --name, builds both programs under the application's name instead:
-# <name>.exe (windowed) and <name>c.exe (console), with its icon and version
-# block, into dist/<name>/x86 and dist/<name>/x64 (or --out DIR/x86, DIR/x64).
-#   ./build.sh --name Viewer [--icon viewer.ico] [--description TEXT]
-#              [--product TEXT] [--company TEXT] [--copyright TEXT]
-#              [--version 2.1.0.7] [--out DIR]
+# Builds what ships, and nothing else: tandem.exe and tandemw.exe for x86_64
+# (dist/x64) and i686 (dist/x86), and the sample application for both
+# (dist/samples/hello/x64, x86). The tests' helpers are built by test.sh.
+# Installs the MinGW-w64 cross compilers with apt-get when they are missing,
+# and osslsigncode when --sign is given. ./build.sh --help lists the options.
 set -euo pipefail
 
 usage() {
-    sed -n '6,11s/^# \{0,1\}//p' "$0" >&2
-    exit 2
+    cat <<'EOF'
+Usage: ./build.sh [--name NAME [OPTION...]]
+
+Without options: tandem.exe (console) and tandemw.exe (windowed) in dist/x64
+and dist/x86, and the sample application in dist/samples/hello/x64 and x86.
+
+With --name, both programs under the application's name instead: NAME.exe
+(windowed) and NAMEc.exe (console), into dist/NAME/x64 and dist/NAME/x86.
+  --name NAME              the application's name
+  --icon FILE.ico          the programs' icon (default: the tandem icon)
+  --description TEXT       file description and title of the error boxes
+                           (default: NAME)
+  --product TEXT           product name (default: NAME)
+  --company TEXT           company name (default: none)
+  --copyright TEXT         copyright notice (default: empty)
+  --version A.B.C.D        one to four numbers (default: 1.0)
+  --out DIR                install into DIR/x64 and DIR/x86 instead
+  --sign FILE.pfx          sign the four programs (Authenticode, SHA-256) with
+                           the certificate and key in FILE.pfx; nothing is
+                           installed unless all four are signed
+  --sign-password-file F   the password of FILE.pfx, in the file F
+  --sign-url URL           a web address that the signature names
+  --timestamp URL          timestamp the signatures at this RFC 3161 server
+  -h, --help               print this and exit
+EOF
 }
 fail() { echo "build.sh: $*" >&2; exit 2; }
 absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 
 name="" icon="" description="" product="" company="" copyright="" version="" out=""
+sign="" password_file="" sign_url="" timestamp=""
 named_only=()
 while [ $# -gt 0 ]; do
     option=$1
     case $option in
-        -h|--help) usage ;;
+        -h|--help) usage; exit 0 ;;
         --name|--icon|--description|--product|--company|--copyright|--version|--out) ;;
+        --sign|--sign-password-file|--sign-url|--timestamp) ;;
         *) fail "unknown option $option (--help lists them)" ;;
     esac
     [ $# -ge 2 ] || fail "$option needs a value"
@@ -39,11 +59,18 @@ while [ $# -gt 0 ]; do
         --copyright) copyright=$value ;;
         --version) version=$value ;;
         --out) out=$(absolute "$value") ;;
+        --sign) sign=$(absolute "$value") ;;
+        --sign-password-file) password_file=$(absolute "$value") ;;
+        --sign-url) sign_url=$value ;;
+        --timestamp) timestamp=$value ;;
     esac
     named_only+=("$option")
 done
 if [ -z "$name" ] && [ ${#named_only[@]} -gt 0 ]; then
-    fail "${named_only[0]} needs --name: the build under our own name keeps our icon and version block"
+    case ${named_only[0]} in
+        --sign*|--timestamp) fail "${named_only[0]} needs --name: programs are signed under the application's name" ;;
+        *) fail "${named_only[0]} needs --name: the build under our own name keeps our icon and version block" ;;
+    esac
 fi
 if [ -n "$icon" ]; then
     [ -f "$icon" ] || fail "--icon $icon: no such file"
@@ -51,10 +78,25 @@ if [ -n "$icon" ]; then
     header=$(head -c 6 "$icon" | od -An -tx1 | tr -d ' \n')
     [[ $header == 00000100???? && $header != *0000 ]] || fail "--icon $icon is no icon (.ico) file"
 fi
+# Whatever signing needs is checked before the build, which it would
+# otherwise fail only at its end.
+if [ -z "$sign" ]; then
+    for option in --sign-password-file:"$password_file" --sign-url:"$sign_url" --timestamp:"$timestamp"; do
+        [ -z "${option#*:}" ] || fail "${option%%:*} needs --sign"
+    done
+else
+    [ -f "$sign" ] && [ -r "$sign" ] || fail "--sign $sign: no such file, or not readable"
+    if [ -n "$password_file" ]; then
+        [ -f "$password_file" ] && [ -r "$password_file" ] ||
+            fail "--sign-password-file $password_file: no such file, or not readable"
+    fi
+fi
 cd "$(dirname "$0")"
 
 need=()
-for p in g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 cmake; do
+packages=(g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 cmake)
+[ -z "$sign" ] || packages+=(osslsigncode)
+for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -69,20 +111,53 @@ brand=(-DTANDEM_NAME="$name" -DTANDEM_ICON="$icon" -DTANDEM_DESCRIPTION="$descri
        -DTANDEM_PRODUCT="$product" -DTANDEM_COMPANY="$company" -DTANDEM_COPYRIGHT="$copyright"
        -DTANDEM_VERSION="$version")
 if [ -z "$name" ]; then
-    build=build tests=ON out=dist
+    build=build out=dist
 else
     # A named build never replaces the default layout or its test helpers.
     case $name in x86|x64|samples) fail "--name $name would mix with the default dist/ layout" ;; esac
-    build=build/named tests=OFF out=${out:-dist/$name}
+    build=build/named out=${out:-dist/$name}
 fi
 
+# Both architectures are installed into a stage first, and replace what is
+# installed only once all of it is built (and signed).
+stage=$build/stage
+rm -rf "$stage"
 jobs=$(nproc 2>/dev/null || echo 2)
-for arch in i686:x86 x86_64:x64; do
+for arch in x86_64:x64 i686:x86; do
     triple=${arch%%:*}; dist=${arch##*:}
     cmake -S . -B "$build/$triple" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-$triple.cmake" \
-        -DCMAKE_BUILD_TYPE=MinSizeRel -DTANDEM_TESTS=$tests "${brand[@]}" ${TANDEM_CMAKE_ARGS:-} >/dev/null
+        -DCMAKE_BUILD_TYPE=MinSizeRel -DTANDEM_TESTS=OFF "${brand[@]}" ${TANDEM_CMAKE_ARGS:-} >/dev/null
     cmake --build "$build/$triple" -j "$jobs"
-    rm -rf "${out:?}/$dist"
-    cmake --install "$build/$triple" --prefix "$out/$dist" >/dev/null
+    cmake --install "$build/$triple" --prefix "$stage/$dist" >/dev/null
 done
-ls -l "$out/x86" "$out/x64"
+
+if [ -n "$sign" ]; then
+    signer=(osslsigncode sign -pkcs12 "$sign" -h sha256 -n "${description:-$name}")
+    [ -z "$password_file" ] || signer+=(-readpass "$password_file")
+    [ -z "$sign_url" ] || signer+=(-i "$sign_url")
+    [ -z "$timestamp" ] || signer+=(-ts "$timestamp")
+    for program in "$stage"/x64/*.exe "$stage"/x86/*.exe; do
+        if ! "${signer[@]}" -in "$program" -out "$program.signed" </dev/null >"$stage/sign.log" 2>&1; then
+            sed 's/^/    /' "$stage/sign.log" >&2
+            rm -rf "$stage"
+            fail "cannot sign ${program#"$stage"/} with $sign (a wrong or missing password, no certificate" \
+                 "and key in the file${timestamp:+, or the timestamp server $timestamp}); nothing was installed"
+        fi
+        chmod --reference="$program" "$program.signed"
+        mv "$program.signed" "$program"
+    done
+    rm -f "$stage/sign.log"
+fi
+
+mkdir -p "$out"
+for dist in x64 x86; do
+    rm -rf "${out:?}/$dist"
+    mv "$stage/$dist" "$out/$dist"
+done
+if [ -d "$stage/samples/hello" ]; then
+    rm -rf dist/samples/hello
+    mkdir -p dist/samples
+    mv "$stage/samples/hello" dist/samples/hello
+fi
+rm -rf "$stage"
+ls -l "$out/x64" "$out/x86"

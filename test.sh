@@ -1,8 +1,9 @@
 #!/bin/bash
-# Runs every test: builds dist/ (build.sh), then the native test build, then
-# CTest over all of it (unit tests natively and under wine64, the real-JVM
-# contract test, the end-to-end tables under Wine on dist/x86 and dist/x64, and
-# a few seconds of each fuzz target).
+# Runs every test: builds dist/ (build.sh), the tests' Windows-side helpers
+# (tests/build-helpers.sh) and the native test build, then CTest over all of
+# it (unit tests natively and under wine64, the real-JVM contract test, the
+# end-to-end tables under Wine on dist/x64 and dist/x86, named and signed
+# builds, the sample, and a few seconds of each fuzz target).
 # Installs what it needs with apt-get when it is missing: Wine (64- and 32-bit),
 # Xvfb, GoogleTest, clang with libFuzzer (for the fuzz smoke runs), and the
 # locales that the tests use. Where this kernel cannot run 32-bit code, the
@@ -27,7 +28,7 @@ native32() {
     [ -x "$ld" ] && "$ld" --version >/dev/null 2>&1
 }
 
-apt_install cmake g++ python3 googletest libgtest-dev xvfb wine wine64
+apt_install cmake g++ python3 googletest libgtest-dev xvfb wine wine64 openssl
 command -v javac >/dev/null || apt_install openjdk-17-jdk-headless
 if ! apt_install clang libclang-rt-14-dev; then
     echo "test.sh: clang and libclang-rt-14-dev could not be installed; the fuzz runs will be skipped"
@@ -58,6 +59,7 @@ if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
 fi
 
 ./build.sh
+tests/build-helpers.sh
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build/native -j "$(nproc 2>/dev/null || echo 2)"
 cd build/native

@@ -141,14 +141,15 @@ def part_sizes():
         "Bytes of each image (KB = 1024 bytes). The empty program is built with the same toolchain, "
         "compile and link options and kind of entry point as `tandem.exe`, and only calls `ExitProcess(0)`; "
         "the second one also calls one function of each further DLL that `tandem.exe` imports.", "",
-        "| program | x86 | x64 | imports x86 | imports x64 |", "|---|---|---|---|---|")
+        "| program | x64 | x86 | imports x64 | imports x86 |", "|---|---|---|---|---|")
     programs = [("tandem.exe", "dist/{arch}/tandem.exe"), ("tandemw.exe", "dist/{arch}/tandemw.exe"),
                 ("empty program", "build/{triple}/bench/empty.exe"),
                 ("empty program with the imports of tandem.exe", "build/{triple}/bench/empty_imports.exe")]
     limits = dict((name, limit) for name, _, limit in check_binaries.PROGRAMS)
     for name, pattern in programs:
         cells, imports = [], []
-        for arch, triple in (("x86", "i686"), ("x64", "x86_64")):
+        # x64 first: the programs for today's Java runtimes.
+        for arch, triple in (("x64", "x86_64"), ("x86", "i686")):
             path = os.path.join(ROOT, pattern.format(arch=arch, triple=triple))
             image = check_binaries.read_image(path)
             size = image["size"]

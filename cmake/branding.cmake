@@ -50,6 +50,24 @@ function(_tandem_rc_string out text)
     set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
+# Text for an XML attribute or element of the manifest.
+function(_tandem_xml_text out text)
+    string(REPLACE "&" "&amp;" text "${text}")
+    string(REPLACE "<" "&lt;" text "${text}")
+    string(REPLACE ">" "&gt;" text "${text}")
+    string(REPLACE "\"" "&quot;" text "${text}")
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# A C string literal of the text's UTF-8 bytes, every one escaped, so that no
+# quote, backslash or character outside ASCII depends on how the compile
+# command is quoted. The programs convert it for the system at run time.
+function(_tandem_c_string out text)
+    string(HEX "${text}" hex)
+    string(REGEX REPLACE "(..)" "\\\\x\\1" hex "${hex}")
+    set(${out} "\"${hex}\"" PARENT_SCOPE)
+endfunction()
+
 if(TANDEM_NAME STREQUAL "")
     foreach(option IN LISTS _tandem_brand_options)
         if(NOT "${${option}}" STREQUAL "")
@@ -100,7 +118,24 @@ function(tandem_program_resources target kind)
         set(program tandem)
         set(suffix c)
     endif()
-    set(TANDEM_MANIFEST_PROGRAM ${program})
+    # The manifest names and describes the product: ours, or the
+    # application of a named build. An assembly name is safest in ASCII
+    # letters, digits, '-' and '.', which join the words of the name.
+    if(TANDEM_NAME STREQUAL "")
+        set(TANDEM_MANIFEST_NAME "Tandem.Launcher.${program}")
+        set(TANDEM_MANIFEST_DESCRIPTION "${program}: starts a Java application")
+    else()
+        string(REGEX REPLACE "[^A-Za-z0-9-]+" "." TANDEM_MANIFEST_NAME "${TANDEM_NAME}")
+        string(REGEX REPLACE "^[.]+|[.]+$" "" TANDEM_MANIFEST_NAME "${TANDEM_MANIFEST_NAME}")
+        if(TANDEM_MANIFEST_NAME STREQUAL "")
+            set(TANDEM_MANIFEST_NAME "Application")
+        endif()
+        set(description "${TANDEM_DESCRIPTION}")
+        if(description STREQUAL "")
+            set(description "${TANDEM_NAME}")
+        endif()
+        _tandem_xml_text(TANDEM_MANIFEST_DESCRIPTION "${description}")
+    endif()
     # Every byte of the manifest ships in every application: the template is
     # written readably and joined into one line here.
     file(READ ${PROJECT_SOURCE_DIR}/cmake/program.manifest.in manifest)
@@ -163,6 +198,17 @@ function(tandem_program_resources target kind)
         _tandem_rc_string(TANDEM_RC_PRODUCT "${product}")
         _tandem_rc_string(TANDEM_RC_COMPANY "${TANDEM_COMPANY}")
         _tandem_rc_string(TANDEM_RC_COPYRIGHT "${TANDEM_COPYRIGHT}")
+        # The windowed program titles its error boxes with the application's
+        # description; the console program reads NAME.ini, the windowed
+        # program's settings, when it has no NAMEc.ini of its own, so that an
+        # application ships one settings file for both.
+        if(kind STREQUAL "windowed")
+            _tandem_c_string(title "${description}")
+            target_compile_definitions(${target} PRIVATE "TANDEM_BOX_TITLE=${title}")
+        else()
+            _tandem_c_string(settings "${TANDEM_NAME}")
+            target_compile_definitions(${target} PRIVATE "TANDEM_SETTINGS_NAME=${settings}")
+        endif()
     endif()
     if(TANDEM_RC_COMPANY STREQUAL "")
         set(TANDEM_RC_HAS_COMPANY 0)

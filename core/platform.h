@@ -77,6 +77,11 @@ private:
 // memory runs out.
 bool utf16ToAnsi(const unsigned short* units, int length, String& out);
 
+// Converts UTF-8 text to ANSI text in out. False when a character has no
+// exact counterpart in the ANSI code page (nothing is replaced by a
+// look-alike), or memory runs out; out is then unchanged.
+bool utf8ToAnsi(const char* text, String& out);
+
 // Formats as the C library's vsnprintf does, for the VM's own messages:
 // writes at most size - 1 bytes and a terminating zero into buffer, and
 // returns the number of bytes written.

@@ -172,6 +172,28 @@ bool utf16ToAnsi(const unsigned short* units, int length, String& out) {
     return true;
 }
 
+bool utf8ToAnsi(const char* text, String& out) {
+    int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, 0, 0);
+    String wide, narrow;
+    if (units <= 0 || !wide.reserve(units * 2)) return false;
+    WCHAR* buffer = reinterpret_cast<WCHAR*>(wide.data());
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, buffer, units);
+    // A UTF-8 code page represents every character, and takes neither the
+    // flag nor the check.
+    BOOL lost = FALSE;
+    bool utf8 = GetACP() == CP_UTF8;
+    int size = WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, buffer, units, 0, 0, 0, 0);
+    if (size <= 0 || !narrow.reserve(size) ||
+        !WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, buffer, units, narrow.data(), size, 0,
+                             utf8 ? 0 : &lost) ||
+        lost) {
+        return false;
+    }
+    narrow.setLength(size - 1);
+    out.swap(narrow);
+    return true;
+}
+
 namespace {
 
 // The VM's messages take the C library's formats, which only a C runtime

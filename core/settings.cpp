@@ -17,10 +17,29 @@ bool settingsPathFromModulePath(const char* modulePath, String& out) {
     return dot && out.assign(modulePath, static_cast<int>(dot - modulePath) + 1) && out.append("ini");
 }
 
+#ifdef TANDEM_SETTINGS_NAME
+// The console program of a named build, NAMEc.exe, reads the windowed
+// program's NAME.ini when it has no settings file of its own, so that an
+// application ships one file for both. The build gives the name in UTF-8;
+// a name that the ANSI code page cannot hold names no file it could open.
+bool shareApplicationSettings(SettingsFile& settings) {
+    // 2 is ERROR_FILE_NOT_FOUND: a file that is there but cannot be read is
+    // told as itself.
+    String name;
+    if (fileExists(settings.path.text()) || lastSystemError() != 2 || !utf8ToAnsi(TANDEM_SETTINGS_NAME, name)) {
+        return true;
+    }
+    return settings.path.assign(settings.programFolder.text()) && settings.path.append(name.text()) &&
+           settings.path.append(".ini");
+}
+#else
+bool shareApplicationSettings(SettingsFile&) { return true; }
+#endif
+
 bool openSettings(const char* programPath, SettingsFile& settings, WindowHandle owner) {
     if (!settingsDot(programPath)) return false;
     if (!settingsPathFromModulePath(programPath, settings.path) ||
-        !directoryOfPath(programPath, settings.programFolder)) {
+        !directoryOfPath(programPath, settings.programFolder) || !shareApplicationSettings(settings)) {
         reportOutOfMemory(owner);
         return false;
     }

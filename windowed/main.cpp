@@ -12,8 +12,32 @@
 #include "trace.h"
 #include "vm_output.h"
 
+namespace {
+
+#ifdef TANDEM_BOX_TITLE
+// A named build titles its boxes with the application's description. The
+// build gives it in UTF-8, and the box shows it in UTF-16, so that it reads
+// right whatever the system's code page; the message, in that code page, is
+// converted as MessageBoxA would.
+int messageBox(HWND owner, const char* message, UINT style) {
+    WCHAR title[sizeof TANDEM_BOX_TITLE];
+    int length = MultiByteToWideChar(CP_ACP, 0, message, -1, 0, 0);
+    String text;
+    if (!MultiByteToWideChar(CP_UTF8, 0, TANDEM_BOX_TITLE, -1, title, sizeof TANDEM_BOX_TITLE) || length <= 0 ||
+        !text.reserve(length * static_cast<int>(sizeof(WCHAR))) ||
+        !MultiByteToWideChar(CP_ACP, 0, message, -1, reinterpret_cast<WCHAR*>(text.data()), length)) {
+        return MessageBoxA(owner, message, 0, style);
+    }
+    return MessageBoxW(owner, reinterpret_cast<WCHAR*>(text.data()), title, style);
+}
+#else
+// No title of our own, so that the system shows its default one.
+int messageBox(HWND owner, const char* message, UINT style) { return MessageBoxA(owner, message, 0, style); }
+#endif
+
+}  // namespace
+
 void showError(WindowHandle owner, const char* message) {
-    // No title of our own, so that the system shows its default one.
     const UINT style = MB_OK | MB_ICONERROR;
     // The owner, the splash window, belongs to the splash thread. Windows
     // joins the input of the two threads while the box shows; Wine does not,
@@ -21,12 +45,12 @@ void showError(WindowHandle owner, const char* message) {
     // them for as long as the box shows.
     DWORD ownerThread = owner ? GetWindowThreadProcessId(owner, 0) : 0;
     bool joined = ownerThread && AttachThreadInput(GetCurrentThreadId(), ownerThread, TRUE);
-    int answer = MessageBoxA(owner, message, 0, style);
+    int answer = messageBox(owner, message, style);
     if (joined) AttachThreadInput(GetCurrentThreadId(), ownerThread, FALSE);
     // The splash window gives way by itself once the Java program shows a
     // window, so the owner may be gone; the box then stands on its own.
     // (Windows answers a dead owner with 0, Wine with -1.)
-    if (answer <= 0 && owner) MessageBoxA(0, message, 0, style);
+    if (answer <= 0 && owner) messageBox(0, message, style);
 }
 
 bool isCommandLineSpace(unsigned char byte) {

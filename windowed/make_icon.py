@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the tandemw icon, a tandem bicycle on a blue tile, and writes it as
-tandemw.ico beside this script: one 32x32 image with a 256-colour palette.
+tandemw.ico beside this script: one 32x32 image with a 16-colour palette (it
+draws with six colours, and every byte of it ships in every application).
 
 Run it again after changing the drawing; the .ico is committed with it.
 """
@@ -10,7 +11,7 @@ import struct
 
 SIZE = 32
 TRANSPARENT, TILE, EDGE, WHEEL, FRAME, SEAT = range(6)
-# Palette entries as (red, green, blue); the rest of the 256 stay black.
+# Palette entries as (red, green, blue); the rest of the 16 stay black.
 COLOURS = {
     TRANSPARENT: (0, 0, 0),
     TILE: (31, 78, 140),
@@ -69,9 +70,10 @@ def draw():
 
 
 def ico(pixels):
-    palette = b"".join(struct.pack("<BBBB", *reversed(COLOURS.get(i, (0, 0, 0))), 0) for i in range(256))
+    palette = b"".join(struct.pack("<BBBB", *reversed(COLOURS.get(i, (0, 0, 0))), 0) for i in range(16))
     rows = list(reversed(pixels))  # bottom-up
-    xor = b"".join(bytes(row) for row in rows)
+    # Two pixels a byte, the left one in the high half.
+    xor = b"".join(bytes(row[x] << 4 | row[x + 1] for x in range(0, SIZE, 2)) for row in rows)
     mask = b""
     for row in rows:
         bits = 0
@@ -79,10 +81,10 @@ def ico(pixels):
             if colour == TRANSPARENT:
                 bits |= 1 << (31 - x)
         mask += struct.pack(">I", bits)
-    header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 8, 0, len(xor) + len(mask), 0, 0, 256, 0)
+    header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 4, 0, len(xor) + len(mask), 0, 0, 16, 0)
     image = header + palette + xor + mask
     directory = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, 1, 8, len(image), 6 + 16)
+    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 16, 0, 1, 4, len(image), 6 + 16)
     return directory + entry + image
 
 

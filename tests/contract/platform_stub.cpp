@@ -176,3 +176,5 @@ void AppendFile::deleteIfEmpty(const char* path) const {
     struct stat status;
     if (handle_ && created_ && fstat(descriptorOf(handle_), &status) == 0 && status.st_size == 0) unlink(path);
 }
+
+bool utf8ToAnsi(const char* text, String& out) { return out.assign(text); }

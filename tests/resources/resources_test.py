@@ -30,12 +30,13 @@ from pe_resources import (RT_GROUP_ICON, RT_ICON, RT_MANIFEST, RT_VERSION, icon_
 
 US = 1033
 WINDOWED, CONSOLE = 2, 3
-# The default tandemw.exe's icon image, icon group and version block, as they
-# were before the programs had their own manifests and names (the same on x86
-# and x64).
+# The default tandemw.exe's icon image, icon group and version block (the same
+# on x86 and x64): the version block as it was before the programs had their
+# own manifests and names, the icon as windowed/make_icon.py draws it in 16
+# colours (the same pixels as the 256-colour icon it replaced).
 DEFAULT_SHA256 = {
-    (RT_ICON, 1): "69fc6f173953ac5ff598c25dd20cec956ffc06f75cc1a413ca5a4f4a91f0e818",
-    (RT_GROUP_ICON, 128): "494e4fd717fa1ee0c5c7bb3b4e28fdab4b7f6e95b4f9865f5ab86f03f62ae62c",
+    (RT_ICON, 1): "dabe9ad7c38522c821e7282bfd85331e767afbc5273503c0ffccf8558d2e3b90",
+    (RT_GROUP_ICON, 128): "a0c9d012e2bf6b2fe05c2d97cb5594d97cf2f539e97935c12abd7a3562f4d9bf",
     (RT_VERSION, 1): "a543c719d7fd1ac56e0e277456116f0d75a8e902334cda248d2fc231b29bdf07",
 }
 # A named build with what windres must escape (quotes, backslashes), an
@@ -49,6 +50,7 @@ BRAND = {
     "version": "2.1.7",
 }
 BRAND_FIXED_VERSION = ((2 << 16) | 1, 7 << 16)
+BRAND_ASSEMBLY_NAME = "Brand.Test.Co"
 # Two images, so that the group's order and numbering show.
 BRAND_ICON_SIZES = (16, 32)
 
@@ -85,12 +87,17 @@ def tree_lines(node, parent=""):
     return lines
 
 
-def expected_manifest(arch, windowed):
+def expected_manifest(arch, windowed, named):
     machine = "X86" if arch == "x86" else "amd64"
-    identity = {"version": "1.0.0.0", "processorArchitecture": machine,
-                "name": "Tandem.Launcher." + ("tandemw" if windowed else "tandem"), "type": "win32"}
+    program = "tandemw" if windowed else "tandem"
+    # A named build's manifest names and describes the application; its
+    # assembly name keeps ASCII letters, digits and '-', joined by '.'.
+    name = BRAND_ASSEMBLY_NAME if named else "Tandem.Launcher." + program
+    description = BRAND["description"] if named else program + ": starts a Java application"
+    identity = {"version": "1.0.0.0", "processorArchitecture": machine, "name": name, "type": "win32"}
     # The console program's manifest goes without an identity of its own.
     children = [(V1 + "assemblyIdentity", identity, "", [])] if windowed else []
+    children.append((V1 + "description", {}, description, []))
     if windowed:
         controls = {"type": "win32", "name": "Microsoft.Windows.Common-Controls", "version": "6.0.0.0",
                     "processorArchitecture": machine, "publicKeyToken": "6595b64144ccf1df", "language": "*"}
@@ -108,7 +115,7 @@ def expected_manifest(arch, windowed):
     return (V1 + "assembly", {"manifestVersion": "1.0"}, "", children)
 
 
-def check_manifest(text, arch, windowed):
+def check_manifest(text, arch, windowed, named=False):
     problems = []
     declaration = text.split(b"?>", 1)[0]
     if not windowed:
@@ -125,7 +132,7 @@ def check_manifest(text, arch, windowed):
         got = tree(ElementTree.fromstring(text))
     except ElementTree.ParseError as error:
         return problems + ["manifest does not parse: %s" % error]
-    got, want = tree_lines(got), tree_lines(expected_manifest(arch, windowed))
+    got, want = tree_lines(got), tree_lines(expected_manifest(arch, windowed, named))
     differences = ["manifest lacks " + line for line in want if line not in got]
     differences += ["manifest has " + line for line in got if line not in want]
     if got != want and not differences:
@@ -216,7 +223,7 @@ def check_named(path, windowed, arch, ico):
         return ["resources %r, expected %r" % (sorted(found), want)]
     base = os.path.basename(path)[:-4]
     return (check_icon(found, ico) + check_version(found[(RT_VERSION, 1, US)], named_strings(base), BRAND_FIXED_VERSION)
-            + check_manifest(found[(RT_MANIFEST, 1, US)], arch, windowed))
+            + check_manifest(found[(RT_MANIFEST, 1, US)], arch, windowed, named=True))
 
 
 # ---------------------------------------------------------------- the probe under Wine

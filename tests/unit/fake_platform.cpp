@@ -166,3 +166,5 @@ void AppendFile::becomeStandardOutput() const {}
 void AppendFile::deleteIfEmpty(const char*) const {}
 
 bool vmOutputReachesUser() { return true; }
+
+bool utf8ToAnsi(const char* text, String& out) { return out.assign(text); }

@@ -3,7 +3,7 @@
 # wine64, and fails with a plain message when that build is missing.
 exe=$1
 if [ ! -f "$exe" ]; then
-    echo "unit_win64: $exe does not exist; build it with ./build.sh (x86_64 cross build) first"
+    echo "unit_win64: $exe does not exist; build it with tests/build-helpers.sh (x86_64 cross build) first"
     exit 1
 fi
 : "${WINEPREFIX:?WINEPREFIX must be set}"
