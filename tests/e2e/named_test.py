@@ -29,7 +29,6 @@ URL = "https://example.com/viewer"
 # The programs' code page under Wine here.
 ANSI = "cp1252"
 FAILED = 0xFFFFFFFF
-NO_CLASS_PATH = b"Java Class Path was not specified in INI file."
 
 
 def signer(out):
@@ -181,10 +180,12 @@ CONSOLE_CASES = [
     ("its own file cannot be opened: named with the error", CONSOLE,
      {OWN + "/x": b"", SHARED: settings("shared.jar")},
      error(b"Windows exception: {dir}\\" + OWN.encode(ANSI) + b" (errno = 5).\n"), FAILED, None),
-    ("neither file: no class path", CONSOLE, {}, error(NO_CLASS_PATH), FAILED, None),
+    # Neither file: the one it looked for last, the application's, is named.
+    ("neither file: NAME.ini was not found", CONSOLE, {},
+     error(b"INI file {dir}\\" + SHARED.encode(ANSI) + b" was not found."), FAILED, None),
     # The default build has no application's settings file to share.
     ("the default tandem.exe does not read tandemw.ini", ("default", "tandem.exe"),
-     {"tandemw.ini": settings("shared.jar")}, error(NO_CLASS_PATH), FAILED, None),
+     {"tandemw.ini": settings("shared.jar")}, error(b"INI file {dir}\\tandem.ini was not found."), FAILED, None),
 ]
 
 
@@ -239,8 +240,9 @@ def box_title(arch, out):
         title, message = text(boxes[0]["title"]), text(boxes[0]["text"])
         if title != DESCRIPTION.encode(ANSI):
             problems.append("title %r, expected %r" % (title, DESCRIPTION.encode(ANSI)))
-        if message != NO_CLASS_PATH:
-            problems.append("text %r" % message)
+        wanted = b"INI file " + winrun.windows_path(program[:-4]).encode(ANSI) + b".ini was not found."
+        if message != wanted:
+            problems.append("text %r, expected %r" % (message, wanted))
         return problems
     finally:
         shutil.rmtree(folder, ignore_errors=True)
