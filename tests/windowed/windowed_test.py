@@ -191,6 +191,10 @@ CASES = [
     Case("a 320 x 240 bitmap cut short after 600 bytes", settings=ini(splash="s.bmp"),
          files=with_runtime({"s.bmp": bitmap(320, 240)[:600]}), code=0, log=launched(),
          probe=["create splash=none", "destroy splash=none"]),
+    # Whatever its headers say, a file over 64 MB is not read.
+    Case("a bitmap of 64 MB and a byte whose headers promise 40 x 30", settings=ini(splash="s.bmp"),
+         files=with_runtime({"s.bmp": lambda cx, cy: bitmap(40, 30).ljust((64 << 20) + 1, b"\0")}), code=0,
+         log=launched(), probe=["create splash=none", "destroy splash=none"]),
     Case("a PNG file named .bmp", settings=ini(splash="s.bmp"), files=with_runtime({"s.bmp": png(40, 30)}), code=0,
          log=launched(), probe=["create splash=none", "destroy splash=none"]),
     Case("a folder named like the bitmap", settings=ini(splash="s.bmp"), files=with_runtime({"s.bmp/s.bmp": SMALL["s.bmp"]}),
