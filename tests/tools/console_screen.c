@@ -42,7 +42,14 @@ int main(int argc, char** argv) {
     /* Whatever this process was started with (pipes, or none), the program
      * gets a console of its own, shared with this process. */
     FreeConsole();
-    if (!AllocConsole()) return fail("no console");
+    /* Wine's console host now and then fails to start on a busy machine
+     * (AllocConsole: error 1); the console is only this test's instrument. */
+    for (int tries = 1; !AllocConsole(); ++tries) {
+        if (tries == 5) return fail("no console");
+        fprintf(stderr, "console_screen: no console (error %lu), trying again\n", GetLastError());
+        FreeConsole();
+        Sleep(500);
+    }
     SECURITY_ATTRIBUTES inherited = {sizeof inherited, 0, TRUE};
     HANDLE screen = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 &inherited, OPEN_EXISTING, 0, 0);
