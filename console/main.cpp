@@ -3,6 +3,7 @@
 
 #include "arguments.h"
 #include "java_launcher.h"
+#include "platform.h"
 #include "program.h"
 #include "trace.h"
 
@@ -10,15 +11,23 @@ namespace {
 
 // Writes "Error: <message> " and a line end to standard output in one piece,
 // with every line feed as CR LF, as the C runtime's text mode writes it. A
-// failed write is ignored.
+// console gets the characters: it would read bytes in its own code page (the
+// OEM one), not in the ANSI one of the message. Anywhere else the bytes go
+// as they are. A failed write is ignored.
 void printError(const char* message) {
     String line;
     bool whole = line.assign("Error: ");
     for (const char* p = message; whole && *p; ++p) whole = (*p != '\n' || line.append('\r')) && line.append(*p);
-    DWORD written;
-    if (whole && line.append(" \r\n")) {
-        WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.text(), static_cast<DWORD>(line.length()), &written, 0);
+    if (!whole || !line.append(" \r\n")) return;
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD written, mode;
+    String units;
+    if (GetConsoleMode(output, &mode) && units.reserve(2 * line.length())) {
+        WCHAR* text = reinterpret_cast<WCHAR*>(units.data());
+        int count = ansiToUtf16(line.text(), line.length(), reinterpret_cast<unsigned short*>(text));
+        if (WriteConsoleW(output, text, static_cast<DWORD>(count), &written, 0)) return;
     }
+    WriteFile(output, line.text(), static_cast<DWORD>(line.length()), &written, 0);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ unsigned bitmapFileExtent(const unsigned char* start, int length) {
     // The file header and BITMAPINFOHEADER, whose fields are read whatever
     // the header; the oldest one (BITMAPCOREHEADER) is shorter, and then the
     // fields it lacks are read but not used.
-    if (length < 14 + 40) return ~0u;
+    if (length < bitmapHeadersLength) return ~0u;
     unsigned headerSize = field32(start + 14);
     // BITMAPCOREHEADER holds unsigned 16-bit sizes and neither compression
     // nor a colour count; every later header starts as BITMAPINFOHEADER does.
@@ -54,12 +54,11 @@ unsigned bitmapFileExtent(const unsigned char* start, int length) {
 // splash thread: a smaller image.
 __attribute__((noinline)) bool bitmapFileLooksWhole(const char* name) {
     // The loader looks for a relative name as SearchPath does: check the
-    // very file that it reads. One read gives both the headers and the
-    // length of the file.
+    // very file that it reads.
     char found[2 * 260];
     if (searchFile(name, found, sizeof found)) name = found;
-    String bytes;
-    return readFileStart(name, static_cast<int>(largestBitmapFile), bytes) &&
-           bitmapFileExtent(reinterpret_cast<const unsigned char*>(bytes.text()), bytes.length()) <=
-               static_cast<unsigned>(bytes.length());
+    unsigned long long size;
+    String head;
+    return fileSize(name, size) && size <= largestBitmapFile && readFileStart(name, bitmapHeadersLength, head) &&
+           bitmapFileExtent(reinterpret_cast<const unsigned char*>(head.text()), head.length()) <= size;
 }

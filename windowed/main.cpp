@@ -45,6 +45,9 @@ void showError(WindowHandle owner, const char* message) {
     // them for as long as the box shows.
     DWORD ownerThread = owner ? GetWindowThreadProcessId(owner, 0) : 0;
     bool joined = ownerThread && AttachThreadInput(GetCurrentThreadId(), ownerThread, TRUE);
+    // The splash window shows without taking the focus; the box takes it,
+    // with the splash window, as a box of the splash thread's own would.
+    if (joined) SetForegroundWindow(owner);
     int answer = messageBox(owner, message, style);
     if (joined) AttachThreadInput(GetCurrentThreadId(), ownerThread, FALSE);
     // The splash window gives way by itself once the Java program shows a

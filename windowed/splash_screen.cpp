@@ -196,7 +196,11 @@ DWORD WINAPI SplashScreen::threadMain(void* parameter) {
     SplashScreen* self = static_cast<SplashScreen*>(parameter);
     HWND window = self->create(self->bitmapFile_, self->shadow_);
     if (window) {
-        ShowWindow(window, SW_SHOWNORMAL);
+        // Shown without taking the focus: Wine hands a window that takes it
+        // to the window manager, and then waits for that manager whenever it
+        // hides the window, up to two seconds when there is none. The splash
+        // would stay that long in front of the application, its thread deaf.
+        ShowWindow(window, SW_SHOWNOACTIVATE);
         UpdateWindow(window);
         // Without the timer the splash screen still goes when main returns.
         SetTimer(window, lookTimer, lookInterval, 0);

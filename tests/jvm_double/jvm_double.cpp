@@ -354,8 +354,9 @@ void logSplash(const char* moment) {
 }
 
 // An application's main window: shown, and its messages pumped for the given
-// time. "window splash=none" is logged the moment the splash window is gone;
-// when it never goes, its state at the end is logged instead.
+// time. "window splash=none after N ms" is logged the moment the splash window
+// is gone, N counted from the moment the window was about to be shown; when it
+// never goes, its state at the end is logged instead.
 void showWindowFor(DWORD milliseconds) {
     WNDCLASSA windowClass;
     memset(&windowClass, 0, sizeof windowClass);
@@ -371,16 +372,17 @@ void showWindowFor(DWORD milliseconds) {
                                   (USER32(GetSystemMetrics)(SM_CYSCREEN) - height) / 2, width, height, 0, 0,
                                   windowClass.hInstance, 0);
     if (!window) unexpectedCall("CreateWindowExA");
+    DWORD started = GetTickCount();
     USER32(ShowWindow)(window, SW_SHOWNORMAL);
     USER32(UpdateWindow)(window);
-    DWORD started = GetTickCount();
     bool told = false;
     while (GetTickCount() - started < milliseconds) {
         USER32(MsgWaitForMultipleObjects)(0, 0, FALSE, 10, QS_ALLINPUT);
         MSG message;
         while (USER32(PeekMessageA)(&message, 0, 0, 0, PM_REMOVE)) USER32(DispatchMessageA)(&message);
         if (!told && strcmp(splashState(), "none") == 0) {
-            logSplash("window");
+            Line line;
+            log(line.add("window splash=none after ").add(static_cast<long long>(GetTickCount() - started)).add(" ms"));
             told = true;
         }
     }

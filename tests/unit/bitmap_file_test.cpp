@@ -83,12 +83,24 @@ TEST(BitmapFileExtent, WhatTheHeadersPromise) {
 class BitmapFile : public FakePlatformTest {};
 
 TEST_F(BitmapFile, WholeOnlyWhenTheFileHoldsWhatItPromises) {
+    const unsigned long long largest = largestBitmapFile;
     std::string whole = info(54, 3, 2, 24, 0, 0, 0, 40, 54 + 24);
-    fake.setFile("C:\\App\\whole.bmp", whole);
-    fake.setFile("C:\\App\\short.bmp", whole.substr(0, whole.size() - 1));
-    fake.setFile("C:\\App\\empty.bmp", "");
-    EXPECT_TRUE(bitmapFileLooksWhole("C:\\App\\whole.bmp"));
-    EXPECT_FALSE(bitmapFileLooksWhole("C:\\App\\short.bmp"));
-    EXPECT_FALSE(bitmapFileLooksWhole("C:\\App\\empty.bmp"));
+    // Run-length encoded pixels of the count that makes the headers promise 64 MB.
+    std::string promisingLargest = info(54 + 1024, 640, 480, 8, 1, largestBitmapFile - 54 - 1024);
+    struct { const char* what; std::string start; unsigned long long size; bool whole; } rows[] = {
+        {"all it promises", whole, whole.size(), true},
+        {"one byte short", whole.substr(0, whole.size() - 1), whole.size() - 1, false},
+        {"empty", "", 0, false},
+        {"64 MB, all promised", promisingLargest, largest, true},
+        {"64 MB and a byte, 78 bytes promised", whole, largest + 1, false},
+        // Its size in 32 bits is 78.
+        {"4 GB and 78 bytes, 78 promised", whole, (1ull << 32) + whole.size(), false},
+    };
+    for (const auto& row : rows) {
+        fake.setFile("C:\\App\\s.bmp", row.start, row.size);
+        EXPECT_EQ(row.whole, bitmapFileLooksWhole("C:\\App\\s.bmp")) << row.what;
+    }
     EXPECT_FALSE(bitmapFileLooksWhole("C:\\App\\none.bmp"));
+    // The headers decide, and the file's size: nothing more is read.
+    EXPECT_LE(fake.largestRead, 1024);
 }

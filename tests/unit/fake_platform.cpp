@@ -1,5 +1,6 @@
 // The platform functions of core/platform.h, core/program.h,
-// core/error_report.h and core/jvm.h, answered from the scripted FakePlatform.
+// core/error_report.h and core/jvm.h, and the file size of
+// windowed/bitmap_file.h, answered from the scripted FakePlatform.
 #include "fake_platform.h"
 
 #include <stdio.h>
@@ -7,6 +8,7 @@
 #include <ctype.h>
 
 #include "arguments.h"
+#include "bitmap_file.h"
 #include "java_launcher.h"
 #include "vm_library.h"
 #include "platform.h"
@@ -44,6 +46,11 @@ void FakePlatform::setFile(const std::string& path, const std::string& bytes) {
     contents[lowered(path)] = bytes;
 }
 
+void FakePlatform::setFile(const std::string& path, const std::string& start, unsigned long long size) {
+    setFile(path, start);
+    sizes[lowered(path)] = size;
+}
+
 // A double-byte code page like Shift-JIS (932), whose trail bytes include
 // '\\' (0x5C), so that scans which step by bytes rather than characters show.
 bool isLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
@@ -71,11 +78,32 @@ bool environmentVariable(const char* name, String& out) {
     return out.assign(found->second.c_str(), static_cast<int>(found->second.size()));
 }
 
-bool readFileStart(const char* path, int limit, String& out) {
+namespace {
+
+// The first limit bytes of a file (fewer when it is shorter).
+bool fileStart(const char* path, unsigned long long limit, std::string& bytes, unsigned long long& size) {
     auto found = fake.contents.find(lowered(path));
     if (found == fake.contents.end()) return false;
-    int length = static_cast<int>(found->second.size());
-    return out.assign(found->second.data(), length < limit ? length : limit);
+    auto declared = fake.sizes.find(lowered(path));
+    size = declared == fake.sizes.end() ? found->second.size() : declared->second;
+    bytes = found->second.substr(0, limit);
+    bytes.resize(size < limit ? size : limit);
+    return true;
+}
+
+}  // namespace
+
+bool readFileStart(const char* path, int limit, String& out) {
+    if (limit > fake.largestRead) fake.largestRead = limit;
+    std::string bytes;
+    unsigned long long size;
+    return fileStart(path, static_cast<unsigned long long>(limit), bytes, size) &&
+           out.assign(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+bool fileSize(const char* path, unsigned long long& size) {
+    std::string bytes;
+    return fileStart(path, 0, bytes, size);
 }
 
 int lastSystemError() { return fake.readError; }

@@ -27,6 +27,8 @@ struct FakePlatform {
     std::map<std::string, FakeRegistryKey> userRegistry;  // the same below HKCU
     std::map<std::string, std::string> environment;  // name (upper case) -> value
     std::map<std::string, std::string> contents;     // lower-case path -> bytes a file read gives
+    std::map<std::string, unsigned long long> sizes;  // lower-case path -> size, where it has more than its bytes
+    int largestRead = 0;                            // the most bytes any read of a file start asked for
     int readError = 2;                              // what a failed file read leaves: ERROR_FILE_NOT_FOUND
     std::vector<std::string> messages;              // each notifyError, formatted
 
@@ -36,6 +38,8 @@ struct FakePlatform {
     FakeRegistryKey& userKey(const std::string& path);
     // A file that exists and reads as bytes.
     void setFile(const std::string& path, const std::string& bytes);
+    // A file of size bytes that starts with start, then holds zeros.
+    void setFile(const std::string& path, const std::string& start, unsigned long long size);
 };
 
 // The one platform the fake functions consult; reset before each test.

@@ -12,6 +12,7 @@ Needs a display (run-arch.sh --x). Prints "N passed, N failed". The
 program's icon, version block and manifest are checked in tests/resources.
 """
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -76,7 +77,8 @@ def half(difference):
 
 class Case:
     def __init__(self, name, settings=None, files=None, args=b"", program="App.exe", cwd="",
-                 boxes=(), splash=None, code=FAILED, control=None, log=None, probe=None, probes=0, after=None):
+                 boxes=(), splash=None, code=FAILED, control=None, log=None, probe=None, probes=0, after=None,
+                 gives_way=None):
         self.name = name
         self.settings = settings    # text of the settings file beside the program
         self.files = files or {}    # path in the case folder: bytes, DOUBLE, PROBE, or (cx, cy) -> bytes
@@ -94,6 +96,10 @@ class Case:
         self.probe = probe          # the probe's expected lines
         self.probes = probes        # how often the driver must at least have probed the splash window
         self.after = after or {}    # path in the case folder: its bytes once the program ended, or None: no file
+        self.gives_way = gives_way  # the most milliseconds from the application's window to the splash's
+                                    # end ("window splash=none after N ms" in the double's log), with Wine
+                                    # handing windows that take the focus to a window manager, as it does
+                                    # unless told otherwise; None: windows are not handed to one
 
 
 NO_CLASS_PATH = b"Java Class Path was not specified in INI file."
@@ -188,6 +194,10 @@ CASES = [
     Case("a 320 x 240 bitmap cut short after 600 bytes", settings=ini(splash="s.bmp"),
          files=with_runtime({"s.bmp": bitmap(320, 240)[:600]}), code=0, log=launched(),
          probe=["create splash=none", "destroy splash=none"]),
+    # Whatever its headers say, a file over 64 MB is not read.
+    Case("a bitmap of 64 MB and a byte whose headers promise 40 x 30", settings=ini(splash="s.bmp"),
+         files=with_runtime({"s.bmp": lambda cx, cy: bitmap(40, 30).ljust((64 << 20) + 1, b"\0")}), code=0,
+         log=launched(), probe=["create splash=none", "destroy splash=none"]),
     Case("a PNG file named .bmp", settings=ini(splash="s.bmp"), files=with_runtime({"s.bmp": png(40, 30)}), code=0,
          log=launched(), probe=["create splash=none", "destroy splash=none"]),
     Case("a folder named like the bitmap", settings=ini(splash="s.bmp"), files=with_runtime({"s.bmp/s.bmp": SMALL["s.bmp"]}),
@@ -203,9 +213,11 @@ CASES = [
          log=launched()[:5] + ["describe", "destroy"]),
 
     # Applications that do not return from main at once. The double logs the
-    # splash window's state as the launcher's own process sees it.
-    Case("main shows a window: the splash gives way while main runs", settings=ini(splash="s.bmp"),
-         files=with_runtime(SMALL), control="main-window=2000", code=0, splash=PROBED,
+    # splash window's state as the launcher's own process sees it. The screen
+    # has no window manager: Wine waits two seconds for one whenever it hides
+    # a window that it handed to one.
+    Case("main shows a window: the splash gives way within 200 ms", settings=ini(splash="s.bmp"),
+         files=with_runtime(SMALL), control="main-window=3000", code=0, splash=PROBED, gives_way=200,
          log=launched(main=["main splash=visible", "window splash=none"]),
          probe=["create splash=visible", "destroy splash=none"]),
     Case("main shows a box: the splash gives way, the box is never behind it", settings=ini(splash="s.bmp"),
@@ -215,8 +227,9 @@ CASES = [
          files=with_runtime(SMALL), control="main-wait=2000", code=0, splash=shown(PLAIN_CLASS), probes=4,
          log=launched(main=["main splash=visible", "wait splash=visible"]),
          probe=["create splash=visible", "destroy splash=none"]),
-    Case("a window while the VM starts: the splash gives way, a later box stands alone",
-         settings=ini(splash="s.bmp"), files=with_runtime(SMALL), control="create-window=2000\r\nno-class",
+    Case("a window while the VM starts: the splash gives way within 200 ms, a later box stands alone",
+         settings=ini(splash="s.bmp"), files=with_runtime(SMALL), control="create-window=3000\r\nno-class",
+         gives_way=200,
          boxes=[(b"Could not find the main class com/example/App.\n", "none")], splash=PROBED,
          log=launched()[:3] + ["window splash=none", "findclass com/example/App", "describe", "destroy"],
          probe=["create splash=visible", "destroy splash=none"]),
@@ -404,6 +417,11 @@ def check(case, arch, folder, screen, lines):
         if expected is None:
             continue
         got = open(path, "rb").read().decode("latin-1").replace("\r", "").splitlines() if os.path.exists(path) else []
+        if expected is case.log:
+            got, waits = timed(got)
+            if case.gives_way is not None and waits and max(waits) > case.gives_way:
+                problems.append("the splash gave way %d ms after the application's window, limit %d ms"
+                                % (max(waits), case.gives_way))
         want = [line.replace("{dir}", place.decode("latin-1")) for line in expected]
         if got != want:
             problems.append("%s:\n      got  %r\n      want %r" % (os.path.basename(path), got, want))
@@ -413,6 +431,27 @@ def check(case, arch, folder, screen, lines):
         if got != expected:
             problems.append("%s: %r, expected %r" % (relative, got, expected))
     return problems
+
+
+GONE = re.compile(r"^(window splash=none) after (\d+) ms$")
+
+
+def timed(log):
+    """The double's log without the times in it, and those times (ms)."""
+    lines, waits = [], []
+    for line in log:
+        match = GONE.match(line)
+        if match:
+            waits.append(int(match.group(2)))
+        lines.append(match.group(1) if match else line)
+    return lines, waits
+
+
+def hand_windows_to_a_window_manager(yes, scratch):
+    """Wine's choice, for the whole prefix, whether windows that take the focus
+    (and the application's framed windows) go to a window manager."""
+    winrun.import_registry("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"
+                           "\"Managed\"=\"%s\"\n" % ("Y" if yes else "N"), scratch)
 
 
 def main():
@@ -433,10 +472,11 @@ def main():
         sys.stdout.flush()
 
     # Without a window manager on the display, Wine waits two seconds for
-    # every managed window it hides; unmanaged windows close at once.
-    with tempfile.TemporaryDirectory() as scratch:
-        winrun.import_registry("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"
-                               "\"Managed\"=\"N\"\n", scratch)
+    # every managed window it hides; unmanaged windows close at once. Only
+    # the timed cases keep Wine's default, which a slow splash would show.
+    scratch = tempfile.mkdtemp(prefix="tandemw-registry-")
+    managed = False
+    hand_windows_to_a_window_manager(managed, scratch)
     metrics = [l for l in driver(arch, "metrics") if l.startswith("fullscreen ")]
     screen = tuple(int(v) for v in metrics[0].split()[1:])
     for case in CASES:
@@ -445,6 +485,9 @@ def main():
         started = time.time()
         folder = tempfile.mkdtemp(prefix="tandemw-")
         try:
+            if managed != (case.gives_way is not None):
+                managed = not managed
+                hand_windows_to_a_window_manager(managed, scratch)
             program = lay_out(case, arch, folder, screen)
             cwd = os.path.join(folder, case.cwd)
             os.makedirs(cwd, exist_ok=True)
@@ -471,6 +514,7 @@ def main():
         finally:
             shutil.rmtree(folder, ignore_errors=True)
         report(case.name, problems, time.time() - started)
+    shutil.rmtree(scratch, ignore_errors=True)
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 
