@@ -479,15 +479,10 @@ def main():
     hand_windows_to_a_window_manager(managed, scratch)
     metrics = [l for l in driver(arch, "metrics") if l.startswith("fullscreen ")]
     screen = tuple(int(v) for v in metrics[0].split()[1:])
-    for case in CASES:
-        if pattern not in case.name:
-            continue
-        started = time.time()
+
+    def attempt(case):
         folder = tempfile.mkdtemp(prefix="tandemw-")
         try:
-            if managed != (case.gives_way is not None):
-                managed = not managed
-                hand_windows_to_a_window_manager(managed, scratch)
             program = lay_out(case, arch, folder, screen)
             cwd = os.path.join(folder, case.cwd)
             os.makedirs(cwd, exist_ok=True)
@@ -509,10 +504,29 @@ def main():
                 problems.append("the case folder changed: %s" % winrun.changes(before, after))
             if problems:
                 problems.append("driver said:\n      " + "\n      ".join(lines))
+            return problems
         except Exception as error:  # a broken case must show, not end the table
-            problems = ["%s: %s" % (type(error).__name__, error)]
+            return ["%s: %s" % (type(error).__name__, error)]
         finally:
             shutil.rmtree(folder, ignore_errors=True)
+
+    for case in CASES:
+        if pattern not in case.name:
+            continue
+        started = time.time()
+        if managed != (case.gives_way is not None):
+            managed = not managed
+            hand_windows_to_a_window_manager(managed, scratch)
+        problems = attempt(case)
+        # A machine busy with other work can hold up the splash thread's
+        # look for a while: a time over the limit is measured twice more,
+        # and counts only when it holds every time (the fault this catches,
+        # a wait of two seconds, is there every time).
+        for _ in range(2 if case.gives_way is not None else 0):
+            if not any(p.startswith("the splash gave way") for p in problems):
+                break
+            print("    slow once (%s); measured again" % problems[0])
+            problems = attempt(case)
         report(case.name, problems, time.time() - started)
     shutil.rmtree(scratch, ignore_errors=True)
     print("%d passed, %d failed" % (passed, failed))

@@ -1,0 +1,32 @@
+// The platform functions that no unit test or fuzz target looks into: no
+// output files, no clock, the C library's formatter, and text conversions
+// that keep ASCII. Shared by the unit tests' and the fuzz targets' platforms.
+#include <stdio.h>
+
+#include "platform.h"
+#include "program.h"
+
+bool utf16ToAnsi(const unsigned short* units, int length, String& out) {
+    String text;
+    for (int i = 0; i < length; ++i) {
+        if (!text.append(units[i] < 0x80 ? static_cast<char>(units[i]) : '?')) return false;
+    }
+    out.swap(text);
+    return true;
+}
+
+bool utf8ToAnsi(const char* text, String& out) { return out.assign(text); }
+
+int formatCMessage(char* buffer, int size, const char* format, va_list arguments) {
+    int length = size > 0 ? vsnprintf(buffer, static_cast<size_t>(size), format, arguments) : 0;
+    return length < 0 ? 0 : (length < size ? length : size - 1);
+}
+
+int millisecondsSinceStart() { return 0; }
+
+bool AppendFile::open(const char*, bool) { return false; }
+bool AppendFile::write(const char*, int) const { return false; }
+void AppendFile::becomeStandardOutput() const {}
+void AppendFile::deleteIfEmpty(const char*) const {}
+
+bool vmOutputReachesUser() { return true; }
