@@ -77,7 +77,7 @@ bool inCurrentRange(const RuntimeRequest& request, const VersionNumber& version)
     return version.compare(request.currentMinimum) >= 0 && (maximum.isAllZero() || version.compare(maximum) <= 0);
 }
 
-// Takes home (ending with a backslash) as the runtime when it, or its "jre\\"
+// Takes home (ending with a backslash) as the runtime when it, or its "jre\"
 // sub-folder (the layout of a Java 8 JDK), holds one whose VM library suits
 // this program. A library that is no image at all is taken: loading it tells
 // the user what is wrong with it. decision says what was decided, and why.
@@ -145,7 +145,7 @@ bool findNewlyRegisteredRuntime(const RuntimeRequest& request, FoundRuntime& fou
                 taken = true;
             }
             path.truncate(pathLength);
-            if (path.append(names.at(i))) {
+            if (tracing() && path.append(names.at(i))) {
                 traceCandidate(root == localMachine ? "HKLM\\" : "HKCU\\", path.text(), version, decision);
             }
         }
@@ -183,22 +183,26 @@ bool findRuntime(const RuntimeRequest& request, FoundRuntime& found) {
     findPrivateRuntime(request.programFolder, found.home, found.place);
     if (!found.home.empty()) {
         found.step = privateRuntime;
-    } else if (trace("looking under HKLM", registrationKey),
-               findRegisteredRuntime(request.minimum, request.maximum, found.home)) {
+        return findVmLibrary(found.home.text(), found.vmLibrary);
+    }
+    trace("looking under HKLM", registrationKey);
+    if (findRegisteredRuntime(request.minimum, request.maximum, found.home)) {
         found.step = classicKeyRuntime;
-    } else {
-        // The newer places choose their runtime by its VM library, which is
-        // then known already.
-        trace("looking where today's installers register");
-        if (findNewlyRegisteredRuntime(request, found)) {
-            found.step = installedRuntime;
-        } else if (trace("looking at JAVA_HOME"), findJavaHome(request, found)) {
-            found.step = javaHomeRuntime;
-            found.place = "JAVA_HOME";
-        }
+        return findVmLibrary(found.home.text(), found.vmLibrary);
+    }
+    // The newer places and JAVA_HOME choose their runtime by its VM
+    // library, which is then known already.
+    trace("looking where today's installers register");
+    if (findNewlyRegisteredRuntime(request, found)) {
+        found.step = installedRuntime;
         return true;
     }
-    return findVmLibrary(found.home.text(), found.vmLibrary);
+    trace("looking at JAVA_HOME");
+    if (findJavaHome(request, found)) {
+        found.step = javaHomeRuntime;
+        found.place = "JAVA_HOME";
+    }
+    return true;
 }
 
 bool isRuntimeHome(const char* directory) { return fileExistsBelow(directory, "bin\\java.dll"); }

@@ -596,6 +596,11 @@ CASES += [
           "looking under HKLM: Software\\JavaSoft\\Java Runtime Environment",
           "1.5.0_22: out of range, or not the newest",
           "looking where today's installers register", "looking at JAVA_HOME", "no runtime found", "exit code: -1"]),
+    # The error log is the windowed program's: a console's output is the
+    # shell's to redirect.
+    private_launch("the console program ignores Error Log", control="main-prints", merged=True,
+                   settings=ini(extra="Error Log=%EXEDIR%\\error.log\r\n"),
+                   out=b"printed by main\nprinted by main on System.err\n", log=launched("jre/bin/client")),
     # A trace that cannot be written (a folder of its name) is no trace; the
     # launch goes on.
     private_launch("trace: a trace file that cannot be opened", files=dict(runtime("jre"), **{"trace.txt/x": b""}),
