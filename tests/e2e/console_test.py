@@ -101,7 +101,7 @@ def jdk(version, home):
 class Case:
     def __init__(self, name, out=b"", code=0, settings=None, files=None, registry=None, args=b"",
                  program="App.exe", log=None, log_dir=None, control=None, keys=None, env=None, cwd="",
-                 merged=False, trace=None):
+                 merged=False, trace=None, drive=None):
         self.name = name
         self.out = out
         self.code = code
@@ -118,6 +118,7 @@ class Case:
         self.cwd = cwd                    # current folder of the launcher, relative to the case folder
         self.merged = merged              # out holds standard error too, in the order written
         self.trace = trace                # the lines of TANDEM_TRACE's file (set to trace.txt), times left out
+        self.drive = drive                # a drive letter that stands for the case folder ({dir} is then "E:")
 
 
 def private_launch(name, **kw):
@@ -445,6 +446,14 @@ CASES += [
                    env={"TANDEM_SET": "set"},
                    log=launched("jre/bin/client", options=("-Djava.class.path=app.jar", "-Da=%TANDEM_UNSET%",
                                                            "-Db=50%", "-Dc=%%", "-Dd={dir}", "-De=setx"))),
+    # At a drive's root the folder is "E:\\": "E:" alone would name the
+    # current folder of drive E:.
+    private_launch("variables: %EXEDIR% at a drive's root keeps its backslash", drive="E",
+                   settings=ini(params="-Dapp.home=%EXEDIR%"),
+                   log=launched("jre/bin/client", options=("-Djava.class.path=app.jar", "-Dapp.home=E:\\"))),
+    Case("variables: %EXEDIR% below a drive's root has no trailing backslash", drive="E", program="app/App.exe",
+         settings=ini(params="-Dapp.home=%EXEDIR%"), files=runtime("app/jre"), log_dir="app/jre/bin/client",
+         log=launched("app/jre/bin/client", options=("-Djava.class.path=app.jar", "-Dapp.home=E:\\app"))),
     private_launch("variables: a class path expanded past 32 KB reaches the VM whole",
                    settings=ini(class_path="%TANDEM_BIG%;%TANDEM_BIG%"), env={"TANDEM_BIG": "b" * 20000},
                    log=launched("jre/bin/client", options=("-Djava.class.path=" + "b" * 20000 + ";" + "b" * 20000,))),
@@ -630,11 +639,15 @@ def trace_problems(expected, path, wfolder):
 
 def check(case, arch):
     folder = tempfile.mkdtemp(prefix="tandem_e2e_")
+    drive = None
     try:
         lay_out(case, arch, folder)
         wfolder = winrun.windows_path(folder)
+        if case.drive:
+            drive = winrun.map_drive(case.drive, folder)
+            wfolder = case.drive + ":"
         winrun.import_registry(registry_text(arch, case.registry, case.keys, wfolder), folder)
-        program = winrun.windows_path(os.path.join(folder, case.program)).encode("latin-1")
+        program = (wfolder + "\\" + case.program.replace("/", "\\")).encode("latin-1")
         command = b'"' + program + b'"' + (b" " + case.args if case.args else b"")
         cwd = os.path.join(folder, case.cwd)
         os.makedirs(cwd, exist_ok=True)
@@ -662,6 +675,8 @@ def check(case, arch):
             problems.append("stderr %r" % err[-400:])
         return problems
     finally:
+        if drive:
+            os.remove(drive)
         shutil.rmtree(folder, ignore_errors=True)
 
 
