@@ -466,6 +466,33 @@ CASES += [
 ]
 
 
+# Quoted values, in both encodings that Windows' profile reader reads. The
+# reader takes the quotes off a value that starts and ends with one; the
+# launcher keeps them, as written, so that the options split as the README
+# says: a quote groups only at the start of an option.
+QUOTED = [
+    # (what, the settings, the VM's options after the class path)
+    ("the whole value quoted, one option", ini(params='"-Dapp.title=My Viewer"'), ["-Dapp.title=My Viewer"]),
+    ("the first and the last option quoted", ini(params='"-Dapp.title=My Viewer" "-Dapp.data=C:\\My Data"'),
+     ["-Dapp.title=My Viewer", "-Dapp.data=C:\\My Data"]),
+    ("the first option quoted", ini(params='"-Dapp.title=My Viewer" -Xmx64m'), ["-Dapp.title=My Viewer", "-Xmx64m"]),
+    ("the last option quoted", ini(params='-Xmx64m "-Dapp.data=C:\\My Data"'), ["-Xmx64m", "-Dapp.data=C:\\My Data"]),
+    ("unquoted", ini(params="-Xmx64m -Dapp.title=Viewer"), ["-Xmx64m", "-Dapp.title=Viewer"]),
+    ("blanks around the key and the value",
+     ini(extra='Virtual Machine Parameters \t=  "-Dapp.title=My Viewer" "-Da=b"  \r\n'), ["-Dapp.title=My Viewer", "-Da=b"]),
+    # The first of two keys is read, quoted or not.
+    ("a quoted value after the first key of its name",
+     ini(params="-Da=b", extra='Virtual Machine Parameters="-Dc=d e"\r\n'), ["-Da=b"]),
+]
+for _what, _settings, _options in QUOTED:
+    for _encoding, _bytes in (("ANSI", _settings.encode("latin-1")),
+                              ("UTF-16", b"\xff\xfe" + _settings.encode("utf-16-le"))):
+        CASES.append(private_launch("quoted values (%s): %s" % (_encoding, _what), settings=_bytes,
+                                    log=launched("jre/bin/client", options=["-Djava.class.path=app.jar"] + _options)))
+CASES.append(private_launch("quoted values: a quoted class path keeps its quotes", settings=ini(class_path='"app.jar"'),
+                            log=launched("jre/bin/client", options=('-Djava.class.path="app.jar"',))))
+
+
 def reg_string(text):
     return '"%s"' % text.replace("\\", "\\\\").replace('"', '\\"')
 
@@ -555,7 +582,7 @@ def lay_out(case, arch, folder):
     if case.settings is not None:
         relative, text = case.settings if isinstance(case.settings, tuple) else (
             os.path.splitext(case.program)[0] + ".ini", case.settings)
-        place(relative, text.encode("latin-1"))
+        place(relative, text if isinstance(text, bytes) else text.encode("latin-1"))
     if case.control is not None:
         place(os.path.join(case.log_dir, "jvm.control"), (case.control + "\n").encode())
 
