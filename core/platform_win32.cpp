@@ -100,21 +100,66 @@ bool getModulePath(String& out, WindowHandle owner) {
 
 const char* processCommandLine() { return GetCommandLineA(); }
 
-bool readProfileString(const char* path, const char* section, const char* key, String& out) {
-    // The buffer doubles until the value fits. Past this size a value is
-    // refused rather than read in part, and the size never overflows.
+namespace {
+
+// The value of key, or with a null key the lines of the section
+// ("name=value", each ended by a zero, then one more zero). The buffer
+// doubles until the text fits; past this size a text is refused rather than
+// read in part, and the size never overflows.
+bool readProfileText(const char* path, const char* section, const char* key, String& out) {
     const DWORD largest = 1u << 24;
-    String value;
+    String text;
     for (DWORD size = 256; size <= largest; size *= 2) {
-        if (!value.reserve(static_cast<int>(size))) return false;
-        DWORD length = GetPrivateProfileStringA(section, key, "", value.data(), size, path);
-        if (length != size - 1) {
-            value.setLength(static_cast<int>(length));
-            out.swap(value);
+        if (!text.reserve(static_cast<int>(size))) return false;
+        // A text that had to be cut is as long as its room allows: the
+        // room but its terminator, and the section's but its two.
+        DWORD length = key ? GetPrivateProfileStringA(section, key, "", text.data(), size, path)
+                           : GetPrivateProfileSectionA(section, text.data(), size, path);
+        if (length != size - (key ? 1 : 2)) {
+            text.setLength(static_cast<int>(length));
+            out.swap(text);
             return true;
         }
     }
     return false;
+}
+
+char* skipBlanks(char* p) {
+    while (*p == ' ' || *p == '\t') ++p;
+    return p;
+}
+
+}  // namespace
+
+bool readProfileString(const char* path, const char* section, const char* key, String& out) {
+    String value, lines;
+    if (!readProfileText(path, section, key, value) || !readProfileText(path, section, 0, lines)) return false;
+    // The profile reader takes the quotes off a value that starts and ends
+    // with one, which would join "-Da=b c" "-Dd=e" into one option and cut
+    // another. The section's lines keep them: where the first line of the
+    // key holds the value read in quotes, that is what was written.
+    for (char* line = lines.data(); *line; line += strlen(line) + 1) {
+        char* p = skipBlanks(line);
+        const char* k = key;
+        // Key names are matched without regard to case, as the reader
+        // matches them; the keys are ASCII, whose letters differ in case by
+        // the bit 0x20 alone.
+        while (*k && (*p | 0x20) == (*k | 0x20) && *p) ++p, ++k;
+        p = skipBlanks(p);
+        if (*k || *p != '=') continue;
+        p = skipBlanks(p + 1);
+        char* end = p + strlen(p);
+        while (end > p && (end[-1] == ' ' || end[-1] == '\t')) --end;
+        if (end - p == value.length() + 2 && *p == '"' && end[-1] == '"') {
+            end[-1] = 0;
+            bool quoted = value.equals(p + 1);
+            end[-1] = '"';
+            if (quoted && !value.assign(p, static_cast<int>(end - p))) return false;
+        }
+        break;
+    }
+    out.swap(value);
+    return true;
 }
 
 bool environmentVariable(const char* name, String& out) {

@@ -43,7 +43,12 @@ bool openSettings(const char* programPath, SettingsFile& settings, WindowHandle 
         reportOutOfMemory(owner);
         return false;
     }
-    if (!settings.programFolder.empty()) settings.programFolder.truncate(settings.programFolder.length() - 1);
+    // A drive's root keeps its backslash: "E:" alone would name the current
+    // folder of drive E:.
+    int length = settings.programFolder.length();
+    if (length > 0 && !(length >= 2 && settings.programFolder.text()[length - 2] == ':')) {
+        settings.programFolder.truncate(length - 1);
+    }
     return true;
 }
 

@@ -17,7 +17,8 @@ bool settingsPathFromModulePath(const char* modulePath, String& out);
 // The settings file, and the program's folder that its values may name.
 struct SettingsFile {
     String path;
-    // Without its trailing backslash: what %EXEDIR% stands for.
+    // Without its trailing backslash, except at a drive's root (E:\): what
+    // %EXEDIR% stands for.
     String programFolder;
 };
 

@@ -101,7 +101,7 @@ def jdk(version, home):
 class Case:
     def __init__(self, name, out=b"", code=0, settings=None, files=None, registry=None, args=b"",
                  program="App.exe", log=None, log_dir=None, control=None, keys=None, env=None, cwd="",
-                 merged=False, trace=None):
+                 merged=False, trace=None, drive=None):
         self.name = name
         self.out = out
         self.code = code
@@ -118,6 +118,7 @@ class Case:
         self.cwd = cwd                    # current folder of the launcher, relative to the case folder
         self.merged = merged              # out holds standard error too, in the order written
         self.trace = trace                # the lines of TANDEM_TRACE's file (set to trace.txt), times left out
+        self.drive = drive                # a drive letter that stands for the case folder ({dir} is then "E:")
 
 
 def private_launch(name, **kw):
@@ -445,6 +446,14 @@ CASES += [
                    env={"TANDEM_SET": "set"},
                    log=launched("jre/bin/client", options=("-Djava.class.path=app.jar", "-Da=%TANDEM_UNSET%",
                                                            "-Db=50%", "-Dc=%%", "-Dd={dir}", "-De=setx"))),
+    # At a drive's root the folder is "E:\\": "E:" alone would name the
+    # current folder of drive E:.
+    private_launch("variables: %EXEDIR% at a drive's root keeps its backslash", drive="E",
+                   settings=ini(params="-Dapp.home=%EXEDIR%"),
+                   log=launched("jre/bin/client", options=("-Djava.class.path=app.jar", "-Dapp.home=E:\\"))),
+    Case("variables: %EXEDIR% below a drive's root has no trailing backslash", drive="E", program="app/App.exe",
+         settings=ini(params="-Dapp.home=%EXEDIR%"), files=runtime("app/jre"), log_dir="app/jre/bin/client",
+         log=launched("app/jre/bin/client", options=("-Djava.class.path=app.jar", "-Dapp.home=E:\\app"))),
     private_launch("variables: a class path expanded past 32 KB reaches the VM whole",
                    settings=ini(class_path="%TANDEM_BIG%;%TANDEM_BIG%"), env={"TANDEM_BIG": "b" * 20000},
                    log=launched("jre/bin/client", options=("-Djava.class.path=" + "b" * 20000 + ";" + "b" * 20000,))),
@@ -455,6 +464,33 @@ CASES += [
     private_launch("the code page decodes the main class", settings=ini(main="app.Caf\xe9"),
                    log=launched("jre/bin/client", main="app/Caf\xe9")),
 ]
+
+
+# Quoted values, in both encodings that Windows' profile reader reads. The
+# reader takes the quotes off a value that starts and ends with one; the
+# launcher keeps them, as written, so that the options split as the README
+# says: a quote groups only at the start of an option.
+QUOTED = [
+    # (what, the settings, the VM's options after the class path)
+    ("the whole value quoted, one option", ini(params='"-Dapp.title=My Viewer"'), ["-Dapp.title=My Viewer"]),
+    ("the first and the last option quoted", ini(params='"-Dapp.title=My Viewer" "-Dapp.data=C:\\My Data"'),
+     ["-Dapp.title=My Viewer", "-Dapp.data=C:\\My Data"]),
+    ("the first option quoted", ini(params='"-Dapp.title=My Viewer" -Xmx64m'), ["-Dapp.title=My Viewer", "-Xmx64m"]),
+    ("the last option quoted", ini(params='-Xmx64m "-Dapp.data=C:\\My Data"'), ["-Xmx64m", "-Dapp.data=C:\\My Data"]),
+    ("unquoted", ini(params="-Xmx64m -Dapp.title=Viewer"), ["-Xmx64m", "-Dapp.title=Viewer"]),
+    ("blanks around the key and the value",
+     ini(extra='Virtual Machine Parameters \t=  "-Dapp.title=My Viewer" "-Da=b"  \r\n'), ["-Dapp.title=My Viewer", "-Da=b"]),
+    # The first of two keys is read, quoted or not.
+    ("a quoted value after the first key of its name",
+     ini(params="-Da=b", extra='Virtual Machine Parameters="-Dc=d e"\r\n'), ["-Da=b"]),
+]
+for _what, _settings, _options in QUOTED:
+    for _encoding, _bytes in (("ANSI", _settings.encode("latin-1")),
+                              ("UTF-16", b"\xff\xfe" + _settings.encode("utf-16-le"))):
+        CASES.append(private_launch("quoted values (%s): %s" % (_encoding, _what), settings=_bytes,
+                                    log=launched("jre/bin/client", options=["-Djava.class.path=app.jar"] + _options)))
+CASES.append(private_launch("quoted values: a quoted class path keeps its quotes", settings=ini(class_path='"app.jar"'),
+                            log=launched("jre/bin/client", options=('-Djava.class.path="app.jar"',))))
 
 
 def reg_string(text):
@@ -546,7 +582,7 @@ def lay_out(case, arch, folder):
     if case.settings is not None:
         relative, text = case.settings if isinstance(case.settings, tuple) else (
             os.path.splitext(case.program)[0] + ".ini", case.settings)
-        place(relative, text.encode("latin-1"))
+        place(relative, text if isinstance(text, bytes) else text.encode("latin-1"))
     if case.control is not None:
         place(os.path.join(case.log_dir, "jvm.control"), (case.control + "\n").encode())
 
@@ -635,11 +671,15 @@ def trace_problems(expected, path, wfolder):
 
 def check(case, arch):
     folder = tempfile.mkdtemp(prefix="tandem_e2e_")
+    drive = None
     try:
         lay_out(case, arch, folder)
         wfolder = winrun.windows_path(folder)
+        if case.drive:
+            drive = winrun.map_drive(case.drive, folder)
+            wfolder = case.drive + ":"
         winrun.import_registry(registry_text(arch, case.registry, case.keys, wfolder), folder)
-        program = winrun.windows_path(os.path.join(folder, case.program)).encode("latin-1")
+        program = (wfolder + "\\" + case.program.replace("/", "\\")).encode("latin-1")
         command = b'"' + program + b'"' + (b" " + case.args if case.args else b"")
         cwd = os.path.join(folder, case.cwd)
         os.makedirs(cwd, exist_ok=True)
@@ -667,6 +707,8 @@ def check(case, arch):
             problems.append("stderr %r" % err[-400:])
         return problems
     finally:
+        if drive:
+            os.remove(drive)
         shutil.rmtree(folder, ignore_errors=True)
 
 

@@ -19,6 +19,16 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def map_drive(letter, folder):
+    """Makes drive letter (such as "E") of the test's Wine prefix stand for
+    folder, as a substituted drive does; returns the link to remove after."""
+    link = os.path.join(os.environ["WINEPREFIX"], "dosdevices", letter.lower() + ":")
+    if os.path.lexists(link):
+        os.remove(link)
+    os.symlink(folder, link)
+    return link
+
+
 def testbin(arch):
     """Folder of the Windows-side test helpers built for arch (x86 or x64)."""
     return os.path.join(ROOT, "build", "i686" if arch == "x86" else "x86_64", "testbin")
