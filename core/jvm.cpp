@@ -124,7 +124,7 @@ bool createVm(JavaLauncher& launcher) {
         const char* name;
         void* function;
     };
-    const Hook allHooks[] = {
+    static const Hook allHooks[] = {
         {"vfprintf", reinterpret_cast<void*>(vmPrints)},
         {"exit", reinterpret_cast<void*>(vmExits)},
         {"abort", reinterpret_cast<void*>(vmAborts)},

@@ -44,7 +44,7 @@ bool loadRegistry() {
         FARPROC* slot;
         const char* name;
     };
-    const Import imports[] = {
+    static const Import imports[] = {
         {reinterpret_cast<FARPROC*>(&registry.open), "RegOpenKeyExA"},
         {reinterpret_cast<FARPROC*>(&registry.query), "RegQueryValueExA"},
         {reinterpret_cast<FARPROC*>(&registry.enumerate), "RegEnumKeyExA"},
