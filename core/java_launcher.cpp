@@ -1,6 +1,7 @@
 #include "java_launcher.h"
 
 #include "arguments.h"
+#include "fast_start.h"
 #include "image_machine.h"
 #include "jvm.h"
 #include "platform.h"
@@ -83,6 +84,10 @@ bool JavaLauncher::prepare() {
     if (runtime.vmLibrary.empty()) {
         notifyError(splashWindow, "Java Virtual Machine (JVM) not found in JRE directory %s. Please reinstall JRE.",
                     runtime.home.text());
+        return false;
+    }
+    if (settings.fastStart && !addFastStart(programPath.text(), settings.fastStartFolder, runtime, vmOptions)) {
+        reportOutOfMemory(splashWindow);
         return false;
     }
     vmLibraryPath.swap(runtime.vmLibrary);

@@ -43,6 +43,49 @@ int lastSystemError();
 // of units written.
 int ansiToUtf16(const char* text, int length, unsigned short* out);
 
+// How this system writes paths: between folders, between the entries of a
+// class path, and at the end of a program's file name.
+extern const char folderSeparator;
+extern const char pathListSeparator;
+extern const char programSuffix[];
+
+// What a file's entry in its folder tells.
+struct FileStamp {
+    long long size;
+    // The last write, in the system's own units.
+    long long time;
+    bool folder;
+};
+
+// False when nothing of that path exists; out is then unchanged.
+bool fileStamp(const char* path, FileStamp& out);
+
+// Makes one folder whose parent exists. True when it is there afterwards,
+// made now or before.
+bool makeFolder(const char* path);
+
+// Appends the names of the entries of folder whose names start with prefix.
+// False only when memory runs out.
+bool listFolder(const char* folder, const char* prefix, StringList& names);
+
+// Renames a file within its folder; false when it cannot be renamed.
+bool renameFile(const char* from, const char* to);
+
+// Deletes a file, read-only or not; false when it cannot be deleted (another
+// process may hold it open).
+bool deleteFile(const char* path);
+
+// Makes the file at path and holds it locked for the rest of the process and
+// of every program that the process starts. False when another process holds
+// it, or when it cannot be made.
+bool holdLock(const char* path);
+
+// Starts the program named by the first entry of arguments with the others as
+// its arguments, without a window, at a lower priority and with its standard
+// input and output on the null device, and does not wait for it. False when
+// it cannot be started.
+bool startProgram(const StringList& arguments);
+
 enum RegistryRoot { localMachine, currentUser };
 
 // Owns one open registry key, or none.

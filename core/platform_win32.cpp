@@ -162,6 +162,111 @@ int ansiToUtf16(const char* text, int length, unsigned short* out) {
     return MultiByteToWideChar(CP_ACP, 0, text, length, reinterpret_cast<WCHAR*>(out), length);
 }
 
+const char folderSeparator = '\\';
+const char pathListSeparator = ';';
+const char programSuffix[] = ".exe";
+
+bool fileStamp(const char* path, FileStamp& out) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return false;
+    out.size = static_cast<long long>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    out.time = static_cast<long long>(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
+    out.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return true;
+}
+
+bool makeFolder(const char* path) { return CreateDirectoryA(path, 0) || GetLastError() == ERROR_ALREADY_EXISTS; }
+
+bool listFolder(const char* folder, const char* prefix, StringList& names) {
+    String pattern;
+    if (!pattern.assign(folder) || !pattern.append('\\') || !pattern.append(prefix) || !pattern.append('*')) {
+        return false;
+    }
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA(pattern.text(), &data);
+    if (search == INVALID_HANDLE_VALUE) return true;
+    bool appended = true;
+    do {
+        // The pattern also matches the short 8.3 names: only a long name that
+        // starts with the prefix counts.
+        const char* name = data.cFileName;
+        const char* p = prefix;
+        while (*p && *p == *name) ++p, ++name;
+        if (!*p) appended = names.append(data.cFileName);
+    } while (appended && FindNextFileA(search, &data));
+    FindClose(search);
+    return appended;
+}
+
+bool renameFile(const char* from, const char* to) { return MoveFileA(from, to) != 0; }
+
+bool deleteFile(const char* path) {
+    // The VM writes its archives read-only.
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    return DeleteFileA(path) != 0;
+}
+
+namespace {
+
+SECURITY_ATTRIBUTES inherited = {sizeof(SECURITY_ATTRIBUTES), 0, TRUE};
+
+// Appends argument quoted as the C runtime's command line parser (and the
+// java program's) reads it back: backslashes count only before a quote.
+bool appendQuoted(String& line, const char* argument) {
+    bool whole = line.append('"');
+    int backslashes = 0;
+    for (const char* p = argument; whole; p = nextChar(p)) {
+        if (*p == '\\') {
+            ++backslashes;
+        } else {
+            // Before a quote of the text, or the closing one, each backslash
+            // is doubled.
+            if (*p == '"' || !*p) {
+                while (whole && backslashes-- > 0) whole = line.append('\\');
+                if (*p) whole = whole && line.append('\\');
+            }
+            backslashes = 0;
+        }
+        if (!*p) break;
+        whole = whole && line.append(p, static_cast<int>(nextChar(p) - p));
+    }
+    return whole && line.append('"');
+}
+
+}  // namespace
+
+bool holdLock(const char* path) {
+    // Never closed: the system closes it when the last process holding it
+    // ends, however it ends, and then deletes the file.
+    return CreateFileA(path, GENERIC_WRITE, 0, &inherited, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, 0) != INVALID_HANDLE_VALUE;
+}
+
+bool startProgram(const StringList& arguments) {
+    String line;
+    for (int i = 0; i < arguments.count(); ++i) {
+        if ((i > 0 && !line.append(' ')) || !appendQuoted(line, arguments.at(i))) return false;
+    }
+    HANDLE null = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                              OPEN_EXISTING, 0, 0);
+    if (null == INVALID_HANDLE_VALUE) return false;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = startup.hStdOutput = startup.hStdError = null;
+    PROCESS_INFORMATION process;
+    // Handles are inherited so that the program holds the lock as long as it
+    // runs; its own console has no window.
+    bool started = CreateProcessA(arguments.at(0), line.data(), 0, 0, TRUE,
+                                  CREATE_NO_WINDOW | BELOW_NORMAL_PRIORITY_CLASS, 0, 0, &startup, &process) != 0;
+    CloseHandle(null);
+    if (started) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    return started;
+}
+
 bool RegistryKey::open(RegistryRoot root, const char* path) {
     close();
     HKEY key;

@@ -43,7 +43,16 @@ struct SettingKey {
 };
 
 // The values the launch reads, in this order.
-enum { classPathValue, parametersValue, mainClassValue, minimumValue, maximumValue, valueCount };
+enum {
+    classPathValue,
+    parametersValue,
+    mainClassValue,
+    minimumValue,
+    maximumValue,
+    fastStartValue,
+    fastStartFolderValue,
+    valueCount
+};
 
 const SettingKey launchKeys[valueCount] = {
     {"Class Path", "Class Path"},
@@ -51,6 +60,8 @@ const SettingKey launchKeys[valueCount] = {
     {runtimeSection, "Main Class"},
     {runtimeSection, "Minimum Version"},
     {runtimeSection, "Maximum Version"},
+    {runtimeSection, "Fast Start"},
+    {runtimeSection, "Fast Start Folder"},
 };
 
 // Appends value to list with its variables replaced.
@@ -113,6 +124,12 @@ bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettin
             reportOutOfMemory(owner);
             return false;
         }
+    }
+    out.fastStart = values[fastStartValue].equals("auto");
+    if (out.fastStart && !expandVariables(values[fastStartFolderValue].text(), settings.programFolder.text(),
+                                          out.fastStartFolder)) {
+        reportOutOfMemory(owner);
+        return false;
     }
     out.mainClass.swap(values[mainClassValue]);
     for (char* p = out.mainClass.data(); *p; p = const_cast<char*>(nextChar(p))) {

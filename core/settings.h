@@ -43,8 +43,14 @@ struct LaunchSettings {
     // where today's installers register.
     VersionNumber currentMinimum;
     VersionNumber currentMaximum;
+    // "Fast Start" is exactly "auto".
+    bool fastStart;
+    // "Fast Start Folder" with its variables replaced; empty when not given.
+    String fastStartFolder;
+
+    LaunchSettings() : fastStart(false) {}
 };
 
-// Reads class path, VM parameters, main class and version bounds. False after
+// Reads class path, VM parameters, main class, version bounds and fast start. False after
 // a reported failure.
 bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettings& out);

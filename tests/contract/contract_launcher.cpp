@@ -1,19 +1,27 @@
-// contract_launcher LIBJVM CLASSPATH MAINCLASS [--opt OPTION]... -- [ARG]...
+// contract_launcher LIBJVM CLASSPATH MAINCLASS [--opt OPTION]...
+//                   [--fast-start FOLDER [--home HOME]] -- [ARG]...
 //
 // Runs the launcher's own VM start-up (JavaLauncher::run) against a real Java
 // VM library, with the launch record filled in as the settings reader and the
 // command line splitter would fill it. The exit status is run()'s result (so
 // -1 shows as 255), unless the Java program ends the process itself.
+//
+// With --fast-start, fast start adds its options first, with the caches in
+// FOLDER under the name "contract", for the runtime of LIBJVM
+// (<home>/lib/server/libjvm.so) or, with --home, for the release file of HOME.
 #include <locale.h>
 #include <stdio.h>
 #include <string.h>
 
+#include "fast_start.h"
 #include "java_launcher.h"
 
 namespace {
 
 int usage() {
-    fputs("usage: contract_launcher LIBJVM CLASSPATH MAINCLASS [--opt OPTION]... -- [ARG]...\n", stderr);
+    fputs("usage: contract_launcher LIBJVM CLASSPATH MAINCLASS [--opt OPTION]... [--fast-start FOLDER [--home HOME]]"
+          " -- [ARG]...\n",
+          stderr);
     return 2;
 }
 
@@ -28,12 +36,29 @@ bool fill(JavaLauncher& launcher, int argc, char** argv) {
     for (char* p = launcher.mainClass.data(); *p; ++p) {
         if (*p == '.') *p = '/';
     }
+    String folder, home;
     int i = 4;
     for (; i < argc && strcmp(argv[i], "--") != 0; i += 2) {
-        if (strcmp(argv[i], "--opt") != 0 || i + 1 >= argc) return false;
-        if (!launcher.vmOptions.append(argv[i + 1])) return false;
+        if (i + 1 >= argc) return false;
+        bool known = strcmp(argv[i], "--opt") == 0 ? launcher.vmOptions.append(argv[i + 1])
+                     : strcmp(argv[i], "--fast-start") == 0 ? folder.assign(argv[i + 1])
+                     : strcmp(argv[i], "--home") == 0 && home.assign(argv[i + 1]) && home.append("/");
+        if (!known) return false;
     }
     if (i >= argc) return false;
+    if (!folder.empty()) {
+        // The runtime's folder lies three levels above lib/server/libjvm.so.
+        if (home.empty()) {
+            if (!home.assign(argv[1])) return false;
+            for (int level = 0; level < 3; ++level) {
+                const char* slash = findLastChar(home.text(), '/');
+                if (!slash) return false;
+                home.truncate(static_cast<int>(slash - home.text()) + (level == 2 ? 1 : 0));
+            }
+        }
+        FastStartRequest request = {home.text(), argv[1], folder.text(), "contract"};
+        if (!addFastStartOptions(request, launcher.vmOptions)) return false;
+    }
     for (++i; i < argc; ++i) {
         if (!launcher.programArguments.append(argv[i], static_cast<int>(strlen(argv[i])))) return false;
     }

@@ -58,3 +58,13 @@ bool isCommandLineSpace(unsigned char byte) { return byte == ' '; }
 void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 void destroySplashScreen(JavaLauncher&) {}
 bool loadVmLibrary(const char*, VmLibrary&, WindowHandle) { return false; }
+const char folderSeparator = '\\';
+const char pathListSeparator = ';';
+const char programSuffix[] = ".exe";
+bool fileStamp(const char*, FileStamp&) { return false; }
+bool makeFolder(const char*) { return false; }
+bool listFolder(const char*, const char*, StringList&) { return true; }
+bool renameFile(const char*, const char*) { return false; }
+bool deleteFile(const char*) { return false; }
+bool holdLock(const char*) { return false; }
+bool startProgram(const StringList&) { return false; }

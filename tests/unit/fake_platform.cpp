@@ -3,6 +3,7 @@
 #include "fake_platform.h"
 
 #include <ctype.h>
+#include <string.h>
 
 #include "arguments.h"
 #include "java_launcher.h"
@@ -37,9 +38,10 @@ FakeRegistryKey& FakePlatform::key(const std::string& path) { return registry[lo
 
 FakeRegistryKey& FakePlatform::userKey(const std::string& path) { return userRegistry[lowered(path)]; }
 
-void FakePlatform::setFile(const std::string& path, const std::string& bytes) {
+void FakePlatform::setFile(const std::string& path, const std::string& bytes, long long time) {
     files.push_back(path);
     contents[lowered(path)] = bytes;
+    times[lowered(path)] = time;
 }
 
 // A double-byte code page like Shift-JIS (932), whose trail bytes include
@@ -93,6 +95,92 @@ bool fileExists(const char* path) {
         if (lowered(file) == wanted) return true;
     }
     return false;
+}
+
+const char folderSeparator = '\\';
+const char pathListSeparator = ';';
+const char programSuffix[] = ".exe";
+
+namespace {
+
+bool isFolder(const std::string& path) {
+    for (const std::string& folder : fake.folders) {
+        if (lowered(folder) == lowered(path)) return true;
+    }
+    return false;
+}
+
+int fileIndex(const std::string& path) {
+    for (size_t i = 0; i < fake.files.size(); ++i) {
+        if (lowered(fake.files[i]) == lowered(path)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool fileStamp(const char* path, FileStamp& out) {
+    if (isFolder(path)) {
+        out = FileStamp{0, 0, true};
+        return true;
+    }
+    if (fileIndex(path) < 0) return false;
+    out = FileStamp{static_cast<long long>(fake.contents[lowered(path)].size()), fake.times[lowered(path)], false};
+    return true;
+}
+
+bool makeFolder(const char* path) {
+    if (!isFolder(path)) {
+        if (fake.folderMakingFails) return false;
+        fake.folders.push_back(path);
+    }
+    return true;
+}
+
+bool listFolder(const char* folder, const char* prefix, StringList& names) {
+    std::string start = lowered(std::string(folder) + "\\");
+    for (const std::string& file : fake.files) {
+        if (lowered(file).compare(0, start.size(), start) != 0) continue;
+        std::string name = file.substr(start.size());
+        if (name.find('\\') == std::string::npos && name.compare(0, strlen(prefix), prefix) == 0 &&
+            !names.append(name.c_str())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool renameFile(const char* from, const char* to) {
+    int index = fileIndex(from);
+    if (index < 0 || fileIndex(to) >= 0) return false;
+    fake.files[index] = to;
+    fake.contents[lowered(to)] = fake.contents[lowered(from)];
+    fake.times[lowered(to)] = fake.times[lowered(from)];
+    fake.contents.erase(lowered(from));
+    fake.times.erase(lowered(from));
+    return true;
+}
+
+bool deleteFile(const char* path) {
+    int index = fileIndex(path);
+    if (index < 0) return false;
+    fake.files.erase(fake.files.begin() + index);
+    fake.contents.erase(lowered(path));
+    fake.times.erase(lowered(path));
+    return true;
+}
+
+bool holdLock(const char* path) {
+    for (const std::string& held : fake.heldLocks) {
+        if (lowered(held) == lowered(path)) return false;
+    }
+    fake.locks.push_back(path);
+    return true;
+}
+
+bool startProgram(const StringList& arguments) {
+    fake.started.push_back(entries(arguments));
+    return true;
 }
 
 bool RegistryKey::open(RegistryRoot root, const char* path) {

@@ -29,13 +29,19 @@ struct FakePlatform {
     std::map<std::string, std::string> contents;     // lower-case path -> bytes a file read gives
     int readError = 2;                              // what a failed file read leaves: ERROR_FILE_NOT_FOUND
     std::vector<std::string> messages;              // each notifyError, formatted
+    std::map<std::string, long long> times;         // lower-case path -> last write of a file
+    std::vector<std::string> folders;               // folders that exist, compared without regard to case
+    bool folderMakingFails = false;
+    std::vector<std::string> heldLocks;             // lock files that another process holds
+    std::vector<std::string> locks;                 // lock files this process took
+    std::vector<std::vector<std::string>> started;  // the arguments of each program started
 
     void setProfile(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& value);
     FakeRegistryKey& key(const std::string& path);
     FakeRegistryKey& userKey(const std::string& path);
     // A file that exists and reads as bytes.
-    void setFile(const std::string& path, const std::string& bytes);
+    void setFile(const std::string& path, const std::string& bytes, long long time = 0);
 };
 
 // The one platform the fake functions consult; reset before each test.

@@ -126,3 +126,26 @@ TEST_F(ReadSettings, Failures) {
     }
 }
 
+
+TEST_F(ReadSettings, FastStart) {
+    struct { const char* value; const char* folder; bool on; const char* expanded; } rows[] = {
+        {nullptr, nullptr, false, ""},
+        {"auto", nullptr, true, ""},
+        // Exactly "auto": any other spelling leaves it off, and the folder unread.
+        {"Auto", "D:\\Cache", false, ""},
+        {"auto ", nullptr, false, ""},
+        {"true", nullptr, false, ""},
+        {"auto", "%EXEDIR%\\cache", true, "C:\\Apps\\cache"},
+        {"auto", "%TANDEM_CACHE%\\Viewer", true, "D:\\Caches\\Viewer"},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        fake.environment["TANDEM_CACHE"] = "D:\\Caches";
+        if (row.value) set("Fast Start", row.value);
+        if (row.folder) set("Fast Start Folder", row.folder);
+        LaunchSettings settings;
+        ASSERT_TRUE(read(settings));
+        EXPECT_EQ(row.on, settings.fastStart) << (row.value ? row.value : "(missing)");
+        EXPECT_STREQ(row.expanded, settings.fastStartFolder.text()) << (row.folder ? row.folder : "(missing)");
+    }
+}
