@@ -7,10 +7,16 @@ Without CASE every case runs. The VM is the one of the Java home DIR when
 given, else that of JAVA_HOME, else an installed OpenJDK 17. Exit status 77
 (skipped) when that Java VM library or the compiled classes are not at hand.
 """
+import fcntl
 import glob
 import os
+import re
+import shutil
 import subprocess
 import sys
+import tempfile
+import time
+import zipfile
 
 SKIP = 77
 
@@ -45,14 +51,20 @@ class Launcher:
         for name in ("JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS", "JDK_JAVA_OPTIONS"):
             self.env.pop(name, None)
 
-    def run(self, main_class, options=(), arguments=(), class_path=None, merged=False, locale=None):
-        """(exit status, stdout, stderr); merged: stderr in the stdout pipe, in the order written.
-        Arguments given as bytes are passed as they are; locale sets LC_ALL and LANG."""
+    def command(self, main_class, options=(), arguments=(), class_path=None, fast_start=None, home=None):
         command = [self.program, self.libjvm, class_path or self.classes, main_class]
         for option in options:
             command += ["--opt", option]
+        if fast_start:
+            command += ["--fast-start", fast_start] + (["--home", home] if home else [])
         command.append("--")
-        command += [a if isinstance(a, bytes) else a.encode("utf-8") for a in arguments]
+        return command + [a if isinstance(a, bytes) else a.encode("utf-8") for a in arguments]
+
+    def run(self, main_class, options=(), arguments=(), class_path=None, merged=False, locale=None, **fast):
+        """(exit status, stdout, stderr); merged: stderr in the stdout pipe, in the order written.
+        Arguments given as bytes are passed as they are; locale sets LC_ALL and LANG; fast_start
+        (a folder) and home go to the launcher's fast start."""
+        command = self.command(main_class, options, arguments, class_path, **fast)
         env = dict(self.env, LC_ALL=locale, LANG=locale) if locale else self.env
         done = subprocess.run(command, env=env, stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT if merged else subprocess.PIPE, timeout=60)
@@ -191,6 +203,246 @@ def case_late_thread(launcher, failures):
     status, out, err = launcher.run("contract.LateThread")
     expect(failures, "exit status", status, 0)
     expect(failures, "stdout", out, b"main returned\nlate thread done\n")
+
+
+# ---------------------------------------------------------------- fast start
+
+HELLO = b"hello from contract.pkg.Hello\n"
+# The options fast start adds to a training start, whatever the row.
+TRAINING = ("-XX:ArchiveClassesAtExit=", "-XX:+AutoCreateSharedArchive", "-XX:AOTMode=record")
+CACHE_NAME = re.compile(r"^contract-[0-9a-f]{16}-(\d+)\.(jsa|aot)$")
+
+
+def vm_major(libjvm):
+    home = os.path.dirname(os.path.dirname(os.path.dirname(libjvm)))
+    with open(os.path.join(home, "release")) as f:
+        version = re.search(r'JAVA_VERSION="(?:1\.)?(\d+)', f.read())
+    return int(version.group(1))
+
+
+class FastStart:
+    """A work folder with the contract classes in app.jar, the cache folder
+    and the class loading log, which tells where the main class came from."""
+
+    def __init__(self, launcher, work):
+        self.launcher, self.work = launcher, work
+        self.jar = os.path.join(work, "app.jar")
+        self.folder = os.path.join(work, "cache")
+        self.log = os.path.join(work, "classes.log")
+        self.edition = 0
+        self.write_jar()
+
+    def write_jar(self):
+        """A new edition of the jar: other bytes, so another size and time."""
+        self.edition += 1
+        with zipfile.ZipFile(self.jar, "w") as jar:
+            for root, _, files in os.walk(self.launcher.classes):
+                for name in files:
+                    if name.endswith(".class"):
+                        path = os.path.join(root, name)
+                        jar.write(path, os.path.relpath(path, self.launcher.classes))
+            jar.writestr("edition.txt", "edition %d\n" % self.edition * self.edition)
+
+    def start(self, main="contract.pkg.Hello", options=(), arguments=(), home=None, folder=None):
+        """(exit status, stdout, stderr, where the main class came from: "cache", "jar" or None)."""
+        if os.path.exists(self.log):
+            os.remove(self.log)
+        options = ["-Xlog:class+load=info:file=%s::filecount=0" % self.log] + list(options)
+        status, out, err = self.launcher.run(main, options, arguments, class_path=self.jar,
+                                             fast_start=folder or self.folder, home=home)
+        source = None
+        if os.path.exists(self.log):
+            for line in open(self.log, errors="replace"):
+                if (" %s source: " % main) in line:
+                    source = "cache" if "shared objects file" in line else "jar"
+        return status, out, err, source
+
+    def settle(self):
+        """Waits until no start or assembler holds a lock of the folder."""
+        for lock in glob.glob(os.path.join(self.folder, "*.lock")):
+            with open(lock) as f:
+                for _ in range(1200):
+                    try:
+                        fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                        fcntl.flock(f, fcntl.LOCK_UN)
+                        break
+                    except OSError:
+                        time.sleep(0.1)
+
+    def caches(self):
+        return sorted(n for n in os.listdir(self.folder) if CACHE_NAME.match(n)) if os.path.isdir(self.folder) else []
+
+    def until_cached(self, failures, what, main="contract.pkg.Hello", out=HELLO, status=0, **kw):
+        """Starts until main's class comes from the cache; each start must print
+        exactly what main prints and end with its status. The number of starts."""
+        for count in range(1, 5):
+            got_status, got_out, err, source = self.start(main, **kw)
+            expect(failures, "%s, start %d: exit status" % (what, count), got_status, status)
+            expect(failures, "%s, start %d: stdout" % (what, count), got_out, out)
+            expect(failures, "%s, start %d: stderr" % (what, count), err, b"")
+            self.settle()
+            if source == "cache":
+                return count
+        failures.append("%s: never started from the cache" % what)
+        return 0
+
+
+def fast_start_case(function):
+    """Runs a fast start case in a work folder of its own."""
+    def case(launcher, failures):
+        work = tempfile.mkdtemp(prefix="tandem-fast-")
+        try:
+            function(launcher, failures, FastStart(launcher, work))
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+    case.__name__ = function.__name__
+    return case
+
+
+def starts_to_cache(launcher):
+    # JDK 25 records, then assembles in the background during the next start.
+    return 3 if vm_major(launcher.libjvm) >= 25 else 2
+
+
+@fast_start_case
+def case_fast_start_trains_then_uses(launcher, failures, fast):
+    expect(failures, "starts until the cache is used", fast.until_cached(failures, "first"),
+           starts_to_cache(launcher))
+    expect(failures, "the next start", fast.until_cached(failures, "next"), 1)
+    caches = fast.caches()
+    expect(failures, "cache files", len(caches), 1)
+    if caches:
+        size = int(CACHE_NAME.match(caches[0]).group(1))
+        expect(failures, "the size in the name", os.path.getsize(os.path.join(fast.folder, caches[0])), size)
+
+
+@fast_start_case
+def case_fast_start_exit_code(launcher, failures, fast):
+    # System.exit ends the VM without returning to the launcher: the cache is
+    # written all the same, and the exit code is the program's.
+    expect(failures, "starts until the cache is used",
+           fast.until_cached(failures, "exit", "contract.ExitThree", b"exiting with 3\n", 3),
+           starts_to_cache(launcher))
+
+
+@fast_start_case
+def case_fast_start_jar_changes(launcher, failures, fast):
+    fast.until_cached(failures, "edition 1")
+    first = fast.caches()
+    fast.write_jar()
+    expect(failures, "edition 2: trains anew", fast.until_cached(failures, "edition 2"), starts_to_cache(launcher))
+    second = [c for c in fast.caches() if c not in first]
+    expect(failures, "edition 2: a cache of its own beside edition 1's", (len(second), set(first) <= set(fast.caches())),
+           (1, True))
+    fast.write_jar()
+    fast.until_cached(failures, "edition 3")
+    # The newest other cache is kept, an older one goes.
+    expect(failures, "after edition 3: edition 1's cache gone, edition 2's kept",
+           (set(first) & set(fast.caches()), set(second) <= set(fast.caches())), (set(), True))
+
+
+@fast_start_case
+def case_fast_start_broken_cache(launcher, failures, fast):
+    def cut_short(path, data):
+        return data[:len(data) // 2], path
+
+    def garbage(path, data):
+        return bytes((b * 7 + 13) & 0xFF for b in data), path
+
+    def half_written(path, data):
+        # A training file whose writer ended before writing the header.
+        return b"\0" * 4096 + data[4096:], os.path.join(fast.folder, os.path.basename(path).rsplit("-", 1)[0] + ".part")
+
+    for damage in (cut_short, garbage, half_written):
+        fast.until_cached(failures, damage.__name__ + ": before")
+        caches = fast.caches()
+        if len(caches) != 1:
+            failures.append("%s: no cache to damage: %s" % (damage.__name__, caches))
+            return
+        path = os.path.join(fast.folder, caches[0])
+        data = open(path, "rb").read()
+        os.remove(path)
+        damaged, target = damage(path, data)
+        with open(target, "wb") as f:
+            f.write(damaged)
+        status, out, err, source = fast.start()
+        what = damage.__name__
+        expect(failures, what + ": exit status", status, 0)
+        expect(failures, what + ": stdout", out, HELLO)
+        expect(failures, what + ": stderr", err, b"")
+        expect(failures, what + ": main's class", source, "jar")
+        fast.settle()
+        expect(failures, what + ": the damaged file is gone", os.path.exists(target) and
+               open(target, "rb").read() == damaged, False)
+        expect(failures, what + ": a new cache", fast.until_cached(failures, what + ": after") > 0, True)
+
+
+@fast_start_case
+def case_fast_start_unwritable_folder(launcher, failures, fast):
+    # A folder below a file can never be made: the start goes on as usual.
+    blocker = os.path.join(fast.work, "file")
+    open(blocker, "w").close()
+    status, out, err, source = fast.start("contract.ShowOptions", folder=os.path.join(blocker, "cache"))
+    expect(failures, "exit status", status, 0)
+    expect(failures, "stderr", err, b"")
+    options = [line for line in out.decode("utf-8", "replace").splitlines() if line.startswith("option ")]
+    expect(failures, "options", options, ["option -Xlog:class+load=info:file=%s::filecount=0" % fast.log])
+
+
+@fast_start_case
+def case_fast_start_two_at_once(launcher, failures, fast):
+    go = os.path.join(fast.work, "go")
+    first = subprocess.Popen(launcher.command("contract.WaitForGo", class_path=fast.jar, fast_start=fast.folder,
+                                              arguments=[go]),
+                             env=launcher.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        first_lines = []
+        for line in first.stdout:
+            first_lines.append(line.decode("utf-8", "replace").rstrip("\n"))
+            if first_lines[-1] == "ready":
+                break
+        status, out, err = launcher.run("contract.WaitForGo", class_path=fast.jar, fast_start=fast.folder)
+        second_lines = out.decode("utf-8", "replace").splitlines()
+    finally:
+        open(go, "w").close()
+        rest, first_err = first.communicate(timeout=60)
+    expect(failures, "the first start trains", any(l.startswith("option " + t) for l in first_lines for t in TRAINING),
+           True)
+    expect(failures, "the second start meanwhile: plain", second_lines, ["ready"])
+    expect(failures, "exit statuses", (first.returncode, status), (0, 0))
+    expect(failures, "stderr", (first_err, err), (b"", b""))
+
+
+@fast_start_case
+def case_fast_start_rows_on_this_vm(launcher, failures, fast):
+    # Each row whose options this VM knows, chosen by a release file of that
+    # version: each trains and uses a cache of its own on the real VM. JDK 25
+    # also knows the options of 13 to 24.
+    major = vm_major(launcher.libjvm)
+    runtime_home = os.path.dirname(os.path.dirname(os.path.dirname(launcher.libjvm)))
+    for version in (13, 19, 24, 25):
+        if version > major:
+            continue
+        home = os.path.join(fast.work, "jdk%d" % version)
+        os.makedirs(os.path.join(home, "bin"))
+        with open(os.path.join(home, "release"), "w") as f:
+            f.write('JAVA_VERSION="%d.0.1"\n' % version)
+        if version >= 25:
+            os.symlink(os.path.join(runtime_home, "bin", "java"), os.path.join(home, "bin", "java"))
+        # A folder of its own: the key is the VM library's, the same for every row here.
+        fast.folder = os.path.join(fast.work, "cache%d" % version)
+        expect(failures, "JDK %d: starts until the cache is used" % version,
+               fast.until_cached(failures, "JDK %d" % version, home=home), 3 if version >= 25 else 2)
+    # JDK 25 without its java program cannot assemble: nothing is added.
+    home = os.path.join(fast.work, "jdk25-no-java")
+    os.makedirs(home)
+    with open(os.path.join(home, "release"), "w") as f:
+        f.write('JAVA_VERSION="25.0.1"\n')
+    fast.folder = os.path.join(fast.work, "cache-no-java")
+    status, out, err, _ = fast.start("contract.ShowOptions", home=home)
+    options = [line for line in out.decode("utf-8", "replace").splitlines() if line.startswith("option ")]
+    expect(failures, "JDK 25 without bin/java: the options", options,
+           ["option -Xlog:class+load=info:file=%s::filecount=0" % fast.log])
 
 
 CASES = {name[len("case_"):]: f for name, f in sorted(globals().items()) if name.startswith("case_")}
