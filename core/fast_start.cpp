@@ -1,6 +1,7 @@
 #include "fast_start.h"
 
-#include "format.h"
+#include <string.h>
+
 #include "platform.h"
 #include "runtime_discovery.h"
 #include "settings.h"
@@ -42,15 +43,14 @@ const char* const recordOptions[] = {"-XX:+UnlockDiagnosticVMOptions", "-XX:-Dis
 const char* const autoArchiveOptions[] = {"-XX:+AutoCreateSharedArchive", "-XX:SharedArchiveFile=", 0};
 const char* const archiveAtExitOptions[] = {"-XX:ArchiveClassesAtExit=", 0};
 
-// The "aot" log tag exists from JDK 24 on; an older VM refuses to start when
-// it is named.
+// The "aot" log tag names the AOT cache's lines (JDK 24 and later); an older
+// VM refuses to start when it is named.
 const char quietCds[] = "-Xlog:cds*=off";
 const char quietAot[] = "-Xlog:aot*=off,cds*=off";
 
 const unsigned int dynamicMagic = 0xf00baba8u;
 const CacheRow cacheRows[] = {
     {25, quietAot, recordOptions, 0xcafea07cu, 0xf00baba2u, "-XX:AOTCache=", ".aot", true},
-    {24, quietAot, autoArchiveOptions, dynamicMagic, dynamicMagic, "-XX:SharedArchiveFile=", ".jsa", false},
     {19, quietCds, autoArchiveOptions, dynamicMagic, dynamicMagic, "-XX:SharedArchiveFile=", ".jsa", false},
     {13, quietCds, archiveAtExitOptions, dynamicMagic, dynamicMagic, "-XX:SharedArchiveFile=", ".jsa", false},
 };
@@ -60,8 +60,7 @@ const char* const assembleOptions[] = {"-XX:AOTMode=create", "-XX:AOTConfigurati
 
 // Options with which the user keeps a cache of his own: fast start then
 // stays out of the way.
-const char* const ownCacheOptions[] = {"-Xshare", "-XX:SharedArchiveFile", "-XX:ArchiveClassesAtExit",
-                                       "-XX:+AutoCreateSharedArchive", "-XX:AOT"};
+const char* const ownCacheOptions[] = {"-Xshare", "-XX:SharedArchiveFile", "-XX:ArchiveClassesAtExit", "-XX:AOT"};
 
 const char classPathOption[] = "-Djava.class.path=";
 
@@ -72,17 +71,24 @@ const char* afterPrefix(const char* text, const char* prefix) {
     return text;
 }
 
-int textLength(const char* text) {
-    int length = 0;
-    while (text[length]) ++length;
-    return length;
-}
-
 bool holdsChar(const char* text, char c) {
     for (const char* p = text; *p; p = nextChar(p)) {
         if (*p == c) return true;
     }
     return false;
+}
+
+// Appends the texts up to the null one.
+bool appendTexts(String& out, const char* const* texts) {
+    for (; *texts; ++texts) {
+        if (!out.append(*texts)) return false;
+    }
+    return true;
+}
+
+bool appendOption(StringList& list, const char* prefix, const char* value) {
+    String option;
+    return option.assign(prefix) && option.append(value) && list.append(option.text(), option.length());
 }
 
 // FNV-1a, 64 bits: a changed byte anywhere gives another key.
@@ -96,34 +102,22 @@ void hashBytes(Hash& hash, const void* bytes, int count) {
     }
 }
 
-// The terminator too, so that "ab" "c" and "a" "bc" differ.
-void hashText(Hash& hash, const char* text) { hashBytes(hash, text, textLength(text) + 1); }
-
-void hashFile(Hash& hash, const char* path) {
-    hashText(hash, path);
-    FileStamp stamp = {0, 0, false};
-    if (fileStamp(path, stamp) && !stamp.folder) {
-        hashBytes(hash, &stamp.size, sizeof stamp.size);
-        hashBytes(hash, &stamp.time, sizeof stamp.time);
-    }
+// The terminator too, so that "ab" "c" and "a" "bc" differ; a file's size and
+// last write when it is one.
+void hashText(Hash& hash, const char* text, bool file) {
+    hashBytes(hash, text, static_cast<int>(strlen(text)) + 1);
+    FileStamp stamp;
+    if (file && fileStamp(text, stamp) && !stamp.folder) hashBytes(hash, &stamp, 2 * sizeof stamp.size);
 }
 
-// The value of the release file's line "KEY=" names OpenJ9, in any case.
+// The release file names OpenJ9, in any case: its JVM_VARIANT or its
+// IMPLEMENTOR does; a HotSpot runtime's release file never does.
 bool namesOpenJ9(const char* release) {
-    static const char* const keys[] = {"JVM_VARIANT=", "IMPLEMENTOR="};
-    for (const char* line = release; *line;) {
-        const char* end = line;
-        while (*end && *end != '\n') ++end;
-        for (const char* key : keys) {
-            const char* value = afterPrefix(line, key);
-            for (const char* p = value; p && p + 6 <= end; ++p) {
-                static const char name[] = "openj9";
-                int i = 0;
-                while (i < 6 && (p[i] | 0x20) == name[i]) ++i;
-                if (i == 6) return true;
-            }
-        }
-        line = *end ? end + 1 : end;
+    static const char name[] = "openj9";
+    for (const char* p = release; *p; ++p) {
+        int i = 0;
+        while (i < 6 && (p[i] | 0x20) == name[i]) ++i;
+        if (i == 6) return true;
     }
     return false;
 }
@@ -136,80 +130,28 @@ unsigned int fileMagic(const char* path) {
     return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<unsigned int>(b[3]) << 24);
 }
 
-// Makes folder and every missing folder above it.
-bool makeFolders(const String& folder) {
+// Makes folder and every missing folder above it. By characters, so that a
+// trail byte 0x5C ends no folder.
+bool makeFolders(const char* folder) {
     FileStamp stamp;
-    if (fileStamp(folder.text(), stamp)) return stamp.folder;
+    if (fileStamp(folder, stamp)) return stamp.folder;
     String part;
-    for (const char* p = nextChar(folder.text()); *p; p = nextChar(p)) {
-        if (*p == folderSeparator && part.assign(folder.text(), static_cast<int>(p - folder.text()))) {
-            makeFolder(part.text());
-        }
+    for (const char* p = folder; *p;) {
+        p = nextChar(p);
+        if ((*p == folderSeparator || !*p) && part.assign(folder, static_cast<int>(p - folder))) makeFolder(part.text());
     }
-    return makeFolder(folder.text()) && fileStamp(folder.text(), stamp) && stamp.folder;
+    return fileStamp(folder, stamp) && stamp.folder;
 }
 
-bool join(String& out, const char* a, const char* b, const char* c = "") {
-    return out.assign(a) && out.append(b) && out.append(c);
-}
-
-// The files of one cache key, all beside each other in the folder:
-// <name>-<key>.lock, .part (a training file or an assembled cache, until it
-// is checked), .conf and .input (JDK 25's recording, before and during its
-// assembly) and <name>-<key>-<size><extension>, the checked cache. The size
-// in the name tells a cache that was cut short later: JDK 17 crashes on one.
-struct CacheFiles {
-    String folder;  // with its trailing separator
-    String base;    // the folder, the name and the key
-    String lock, part, conf, input;
-};
-
-bool nameFiles(const FastStartRequest& request, const char* key, CacheFiles& files) {
-    char separator[2] = {folderSeparator, 0};
-    return join(files.folder, request.folder, separator) &&
-           join(files.base, files.folder.text(), request.name, "-") && files.base.append(key) &&
-           join(files.lock, files.base.text(), ".lock") && join(files.part, files.base.text(), ".part") &&
-           join(files.conf, files.base.text(), ".conf") && join(files.input, files.base.text(), ".input");
-}
-
-// Finds the checked cache; a file of its name that no longer holds what its
-// name promises is deleted once the lock is held (it may be mapped by a
-// start that is running now). False only when memory runs out.
-bool findCache(const FastStartRequest& request, const CacheRow& row, const CacheFiles& files, const char* key,
-               String& cache, StringList& broken) {
-    String prefix;
-    StringList names;
-    if (!join(prefix, request.name, "-", key) || !prefix.append("-") ||
-        !listFolder(request.folder, prefix.text(), names)) {
-        return false;
-    }
-    for (int i = 0; i < names.count(); ++i) {
-        const char* p = names.at(i) + prefix.length();
-        long long size = 0;
-        for (; *p >= '0' && *p <= '9'; ++p) size = size * 10 + (*p - '0');
-        const char* rest = afterPrefix(p, row.extension);
-        String path;
-        FileStamp stamp;
-        if (!rest || *rest) continue;
-        if (!join(path, files.folder.text(), names.at(i))) return false;
-        if (fileStamp(path.text(), stamp) && !stamp.folder && stamp.size == size &&
-            fileMagic(path.text()) == row.cacheMagic) {
-            cache.swap(path);
-            return true;
-        }
-        if (!broken.append(path.text())) return false;
-    }
-    return true;
-}
-
-// The key in the name of one of the program's cache files, or null.
-const char* keyOfName(const char* name, int prefixLength) {
-    const char* key = name + prefixLength;
-    for (int i = 0; i < 16; ++i) {
+// The key in the name of one of the program's cache files, after the prefix
+// "<name>-", or null.
+const char* keyOfName(const char* name, const char* prefix) {
+    const char* key = afterPrefix(name, prefix);
+    for (int i = 0; key && i < 16; ++i) {
         char c = key[i];
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return 0;
     }
-    return key[16] == '.' || key[16] == '-' ? key : 0;
+    return key && (key[16] == '.' || key[16] == '-') ? key : 0;
 }
 
 bool sameKey(const char* a, const char* b) {
@@ -219,118 +161,141 @@ bool sameKey(const char* a, const char* b) {
     return true;
 }
 
-// Deletes the caches of the program's other keys but the newest one: a
-// cache for the previous jars or runtime stays, should they come back.
-bool pruneCaches(const FastStartRequest& request, const CacheFiles& files, const char* key) {
-    String prefix;
-    StringList names;
-    if (!join(prefix, request.name, "-") || !listFolder(request.folder, prefix.text(), names)) return false;
+// The options for a HotSpot runtime of that row, appended to options.
+//
+// The files of one cache key lie beside each other in the folder, named
+// <name>-<key> and: .lock; .part (a training file or an assembled cache,
+// until it is checked); .conf and .input (JDK 25's recording, before and
+// during its assembly); -<size><extension>, the checked cache. The size in
+// the name tells a cache that was cut short later: JDK 17 crashes on one.
+bool chooseHotSpotOptions(const FastStartRequest& request, const CacheRow& row, const char* key,
+                          StringList& options) {
+    char separator[2] = {folderSeparator, 0};
+    const char* const baseParts[] = {request.folder, separator, request.name, "-", key, 0};
+    String base, prefix, path, cache;
+    StringList names, broken;
+    if (!appendTexts(base, baseParts) || !prefix.assign(request.name) || !prefix.append("-") ||
+        !listFolder(request.folder, prefix.text(), names)) {
+        return false;
+    }
+    int folderLength = base.length() - prefix.length() - 16;
+    // One look at the folder: this key's cache, and the newest file of the
+    // program's other keys, whose cache stays should its jars come back.
     const char* kept = key;
     long long newest = 0;
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int i = 0; i < names.count(); ++i) {
-            const char* other = keyOfName(names.at(i), prefix.length());
-            String path;
-            FileStamp stamp;
-            if (!other || sameKey(other, key)) continue;
-            if (!join(path, files.folder.text(), names.at(i))) return false;
-            if (pass == 1) {
-                if (!sameKey(other, kept)) deleteFile(path.text());
-            } else if (fileStamp(path.text(), stamp) && (kept == key || stamp.time > newest)) {
+    for (int i = 0; i < names.count(); ++i) {
+        const char* other = keyOfName(names.at(i), prefix.text());
+        FileStamp stamp;
+        if (!other || !path.assign(base.text(), folderLength) || !path.append(names.at(i))) {
+            if (other) return false;
+            continue;
+        }
+        bool found = fileStamp(path.text(), stamp) && !stamp.folder;
+        if (!sameKey(other, key)) {
+            if (found && (kept == key || stamp.time > newest)) {
                 kept = other;
                 newest = stamp.time;
             }
+            continue;
+        }
+        const char* p = other + 16;
+        if (*p++ != '-') continue;
+        long long size = 0;
+        for (; *p >= '0' && *p <= '9'; ++p) size = size * 10 + (*p - '0');
+        p = afterPrefix(p, row.extension);
+        if (!p || *p) continue;
+        // A file of the cache's name that no longer holds what its name
+        // promises is deleted once the lock is held: a start that is
+        // running now may have it mapped.
+        if (found && stamp.size == size && fileMagic(path.text()) == row.cacheMagic) {
+            cache.swap(path);
+        } else if (!broken.append(path.text())) {
+            return false;
         }
     }
-    return true;
-}
+    if (!cache.empty()) return options.append(row.quiet) && appendOption(options, row.use, cache.text());
 
-bool appendJoined(StringList& list, const char* a, const char* b) {
-    String option;
-    return join(option, a, b) && list.append(option.text(), option.length());
-}
-
-// The options for a HotSpot runtime of that row, in added. False only when
-// memory runs out.
-bool chooseHotSpotOptions(const FastStartRequest& request, const CacheRow& row, const char* key,
-                          const StringList& options, StringList& added) {
-    CacheFiles files;
-    String cache;
-    StringList broken;
-    if (!nameFiles(request, key, files) || !findCache(request, row, files, key, cache, broken)) return false;
-    if (!cache.empty()) return added.append(row.quiet) && appendJoined(added, row.use, cache.text());
+    int baseLength = base.length();
     // Only the start that holds the lock writes: two starts at once never
     // write one file, and a file is judged only once its writer has ended
     // (the assembler of a JDK 25 cache holds the lock too).
-    if (!holdLock(files.lock.text())) return true;
+    if (!base.append(".lock") || !holdLock(base.text())) return base.length() > baseLength;
     for (int i = 0; i < broken.count(); ++i) deleteFile(broken.at(i));
-    bool assembled = deleteFile(files.input.text());
+    String part, conf, input;
     FileStamp stamp;
-    if (fileMagic(files.part.text()) == row.cacheMagic && fileStamp(files.part.text(), stamp) &&
-        stamp.size <= 0x7fffffff) {
-        String size;
-        if (!formatMessage(size, "-%d", "", static_cast<int>(stamp.size)) ||
-            !join(cache, files.base.text(), size.text(), row.extension)) {
-            return false;
-        }
-        deleteFile(files.conf.text());
-        return !renameFile(files.part.text(), cache.text()) ||
-               (added.append(row.quiet) && appendJoined(added, row.use, cache.text()));
-    }
-    deleteFile(files.part.text());
-
-    String program;
-    char separator[2] = {folderSeparator, 0};
-    if (!join(program, request.runtimeHome, "bin", separator) || !program.append("java") ||
-        !program.append(programSuffix)) {
+    if (!path.assign(base.text(), baseLength) || !part.assign(path.text()) || !part.append(".part") ||
+        !conf.assign(path.text()) || !conf.append(".conf") || !input.assign(path.text()) || !input.append(".input")) {
         return false;
     }
+    bool assembled = deleteFile(input.text());
+    if (fileMagic(part.text()) == row.cacheMagic && fileStamp(part.text(), stamp) && stamp.size >> 32 == 0) {
+        char digits[12];
+        char* p = digits + sizeof digits - 1;
+        *p = 0;
+        unsigned int size = static_cast<unsigned int>(stamp.size);
+        do {
+            *--p = static_cast<char>('0' + size % 10);
+        } while (size /= 10);
+        *--p = '-';
+        if (!path.append(p) || !path.append(row.extension)) return false;
+        return !renameFile(part.text(), path.text()) ||
+               (options.append(row.quiet) && appendOption(options, row.use, path.text()));
+    }
+    deleteFile(part.text());
+
+    const char* const programParts[] = {request.runtimeHome, "bin", separator, "java", programSuffix, 0};
+    String program;
+    if (!appendTexts(program, programParts)) return false;
     if (row.assembled) {
         // A finished recording, not yet assembled: the runtime's java program
         // builds the cache in the background while this start goes on as
         // usual. A recording whose assembly failed is made anew.
-        if (!assembled && fileMagic(files.conf.text()) == row.trainMagic) {
+        if (!assembled && fileMagic(conf.text()) == row.trainMagic) {
             StringList arguments;
             if (!arguments.append(program.text())) return false;
             for (int i = 0; i < options.count(); ++i) {
                 if (!arguments.append(options.at(i), options.lengthAt(i))) return false;
             }
             if (!arguments.append(row.quiet) || !arguments.append(assembleOptions[0]) ||
-                !appendJoined(arguments, assembleOptions[1], files.input.text()) ||
-                !appendJoined(arguments, assembleOptions[2], files.part.text())) {
+                !appendOption(arguments, assembleOptions[1], input.text()) ||
+                !appendOption(arguments, assembleOptions[2], part.text())) {
                 return false;
             }
-            if (renameFile(files.conf.text(), files.input.text())) startProgram(arguments);
+            if (renameFile(conf.text(), input.text())) startProgram(arguments);
             return true;
         }
-        deleteFile(files.conf.text());
+        deleteFile(conf.text());
         if (!fileExists(program.text())) return true;
     }
-    if (!pruneCaches(request, files, key) || !added.append(row.quiet)) return false;
+    for (int i = 0; i < names.count(); ++i) {
+        const char* other = keyOfName(names.at(i), prefix.text());
+        if (other && !sameKey(other, key) && !sameKey(other, kept) && path.assign(base.text(), folderLength) &&
+            path.append(names.at(i))) {
+            deleteFile(path.text());
+        }
+    }
+    if (!options.append(row.quiet)) return false;
     const char* const* option = row.train;
     for (; option[1]; ++option) {
-        if (!added.append(*option)) return false;
+        if (!options.append(*option)) return false;
     }
-    return appendJoined(added, *option, (row.assembled ? files.conf : files.part).text());
+    return appendOption(options, *option, (row.assembled ? conf : part).text());
 }
 
 }  // namespace
 
 bool cacheKey(const char* vmLibrary, const StringList& options, String& out) {
     Hash hash = 14695981039346656037ull;
-    hashFile(hash, vmLibrary);
+    hashText(hash, vmLibrary, true);
     String entry;
     for (int i = 0; i < options.count(); ++i) {
         const char* option = options.at(i);
-        hashText(hash, option);
-        const char* classPath = afterPrefix(option, classPathOption);
-        for (const char* start = classPath; start;) {
+        hashText(hash, option, false);
+        for (const char* start = afterPrefix(option, classPathOption); start;) {
             const char* end = start;
             while (*end && *end != pathListSeparator) end = nextChar(end);
-            if (end > start) {
-                if (!entry.assign(start, static_cast<int>(end - start))) return false;
-                hashFile(hash, entry.text());
-            }
+            if (!entry.assign(start, static_cast<int>(end - start))) return false;
+            if (end > start) hashText(hash, entry.text(), true);
             start = *end ? end + 1 : 0;
         }
     }
@@ -341,53 +306,33 @@ bool cacheKey(const char* vmLibrary, const StringList& options, String& out) {
 }
 
 bool addFastStartOptions(const FastStartRequest& request, StringList& options) {
-    String path, release;
+    String release, key;
     VersionNumber version;
-    if (!join(path, request.runtimeHome, "release")) return false;
-    if (!readFileStart(path.text(), 1 << 16, release) || !releaseVersion(release.text(), version)) return true;
+    if (!release.assign(request.runtimeHome) || !release.append("release")) return false;
+    if (!readFileStart(release.text(), 1 << 16, release) || !releaseVersion(release.text(), version)) return true;
     for (int i = 0; i < options.count(); ++i) {
         for (const char* own : ownCacheOptions) {
             if (afterPrefix(options.at(i), own)) return true;
         }
     }
     bool openJ9 = namesOpenJ9(release.text());
-    const CacheRow* row = 0;
-    for (const CacheRow& candidate : cacheRows) {
-        if (!row && version.components[0] >= candidate.major) row = &candidate;
-    }
+    const CacheRow* row = cacheRows;
+    while (row < cacheRows + sizeof cacheRows / sizeof cacheRows[0] && version.components[0] < row->major) ++row;
     // The VM splits a cache path at the class path's separator (a base and a
     // top archive), and OpenJ9 its settings at commas.
-    String folder, key;
-    if ((!openJ9 && !row) || holdsChar(request.folder, pathListSeparator) || holdsChar(request.folder, ',')) {
+    if ((!openJ9 && row == cacheRows + sizeof cacheRows / sizeof cacheRows[0]) ||
+        holdsChar(request.folder, pathListSeparator) || holdsChar(request.folder, ',') ||
+        !makeFolders(request.folder)) {
         return true;
     }
-    if (!folder.assign(request.folder)) return false;
-    if (!makeFolders(folder)) return true;
     if (!cacheKey(request.vmLibrary, options, key)) return false;
-
-    StringList added;
-    if (openJ9) {
-        // OpenJ9 keeps its cache itself, safe for starts at once, and tells
-        // a stale class by itself.
-        String option;
-        if (!join(option, "-Xshareclasses:name=", request.name, "-") || !option.append(key.text()) ||
-            !option.append(",cacheDir=") || !option.append(request.folder) || !option.append(",nonFatal,silent") ||
-            !added.append(option.text(), option.length())) {
-            return false;
-        }
-    } else if (!chooseHotSpotOptions(request, *row, key.text(), options, added)) {
-        return false;
-    }
-    if (added.count() == 0) return true;
-    StringList all;
-    for (int list = 0; list < 2; ++list) {
-        const StringList& from = list ? added : options;
-        for (int i = 0; i < from.count(); ++i) {
-            if (!all.append(from.at(i), from.lengthAt(i))) return false;
-        }
-    }
-    options.swap(all);
-    return true;
+    if (!openJ9) return chooseHotSpotOptions(request, *row, key.text(), options);
+    // OpenJ9 keeps its cache itself, safe for starts at once, and tells a
+    // stale class by itself.
+    const char* const parts[] = {"-Xshareclasses:name=", request.name, "-", key.text(), ",cacheDir=", request.folder,
+                                 ",nonFatal,silent", 0};
+    String option;
+    return appendTexts(option, parts) && options.append(option.text(), option.length());
 }
 
 bool addFastStart(const char* programPath, const String& folder, const FoundRuntime& runtime,
@@ -395,23 +340,19 @@ bool addFastStart(const char* programPath, const String& folder, const FoundRunt
     const char* slash = findLastChar(programPath, folderSeparator);
     const char* start = slash ? slash + 1 : programPath;
     const char* dot = settingsDot(programPath);
-    String name, cacheFolder;
     char separator[2] = {folderSeparator, 0};
-    if (!name.assign(start, dot ? static_cast<int>(dot - start) : textLength(start))) return false;
-    if (folder.empty()) {
-        if (!environmentVariable("LOCALAPPDATA", cacheFolder)) return true;
-        if (!cacheFolder.append(separator) || !cacheFolder.append(name.text()) || !cacheFolder.append(separator) ||
-            !cacheFolder.append("cache")) {
-            return false;
-        }
-    } else if (!cacheFolder.assign(folder.text())) {
+    String name, cacheFolder;
+    if (!name.assign(start, dot ? static_cast<int>(dot - start) : static_cast<int>(strlen(start)))) return false;
+    const char* const parts[] = {separator, name.text(), separator, "cache", 0};
+    if (folder.empty() ? environmentVariable("LOCALAPPDATA", cacheFolder) && !appendTexts(cacheFolder, parts)
+                       : !cacheFolder.assign(folder.text())) {
         return false;
     }
     // A relative folder would be taken from wherever the program was started.
     const char* text = cacheFolder.text();
-    if (text[0] != folderSeparator && (text[0] == 0 || text[1] != ':')) return true;
+    if (text[0] != folderSeparator && (!text[0] || text[1] != ':')) return true;
     const char* last = findLastChar(text, folderSeparator);
-    if (last && last[1] == 0 && last > text + 2) cacheFolder.truncate(static_cast<int>(last - text));
-    FastStartRequest request = {runtime.home.text(), runtime.vmLibrary.text(), cacheFolder.text(), name.text()};
+    if (last && !last[1] && last > text + 2) cacheFolder.truncate(static_cast<int>(last - text));
+    FastStartRequest request = {runtime.home.text(), runtime.vmLibrary.text(), text, name.text()};
     return addFastStartOptions(request, options);
 }

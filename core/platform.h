@@ -64,8 +64,9 @@ bool fileStamp(const char* path, FileStamp& out);
 // made now or before.
 bool makeFolder(const char* path);
 
-// Appends the names of the entries of folder whose names start with prefix.
-// False only when memory runs out.
+// Appends the names of the entries of folder whose names start with prefix;
+// on Windows also of those whose short 8.3 names do. False only when memory
+// runs out.
 bool listFolder(const char* folder, const char* prefix, StringList& names);
 
 // Renames a file within its folder; false when it cannot be renamed.

@@ -167,8 +167,12 @@ const char pathListSeparator = ';';
 const char programSuffix[] = ".exe";
 
 bool fileStamp(const char* path, FileStamp& out) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return false;
+    // The file's entry in its folder: FindFirstFile, which the launcher
+    // imports already, tells what GetFileAttributesEx would.
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA(path, &data);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
     out.size = static_cast<long long>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
     out.time = static_cast<long long>(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
     out.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -187,12 +191,7 @@ bool listFolder(const char* folder, const char* prefix, StringList& names) {
     if (search == INVALID_HANDLE_VALUE) return true;
     bool appended = true;
     do {
-        // The pattern also matches the short 8.3 names: only a long name that
-        // starts with the prefix counts.
-        const char* name = data.cFileName;
-        const char* p = prefix;
-        while (*p && *p == *name) ++p, ++name;
-        if (!*p) appended = names.append(data.cFileName);
+        appended = names.append(data.cFileName);
     } while (appended && FindNextFileA(search, &data));
     FindClose(search);
     return appended;
@@ -201,9 +200,12 @@ bool listFolder(const char* folder, const char* prefix, StringList& names) {
 bool renameFile(const char* from, const char* to) { return MoveFileA(from, to) != 0; }
 
 bool deleteFile(const char* path) {
-    // The VM writes its archives read-only.
+    // The VM writes its archives read-only. Deleted when closed, through the
+    // file functions that the launcher imports already.
     SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-    return DeleteFileA(path) != 0;
+    HANDLE file = CreateFileA(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0, OPEN_EXISTING,
+                              FILE_FLAG_DELETE_ON_CLOSE, 0);
+    return file != INVALID_HANDLE_VALUE && CloseHandle(file);
 }
 
 namespace {

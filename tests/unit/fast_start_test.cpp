@@ -77,8 +77,8 @@ TEST_F(FastStart, OptionsByRelease) {
         {"JDK 18", release("18.0.2.1"), true, {"-Xlog:cds*=off", "-XX:ArchiveClassesAtExit=" + part}},
         {"JDK 19", release("19"), true,
          {"-Xlog:cds*=off", "-XX:+AutoCreateSharedArchive", "-XX:SharedArchiveFile=" + part}},
-        {"JDK 24 has the aot log tag", release("24.0.1"), true,
-         {"-Xlog:aot*=off,cds*=off", "-XX:+AutoCreateSharedArchive", "-XX:SharedArchiveFile=" + part}},
+        {"JDK 24", release("24.0.1"), true,
+         {"-Xlog:cds*=off", "-XX:+AutoCreateSharedArchive", "-XX:SharedArchiveFile=" + part}},
         {"JDK 25 records", release("25.0.3"), true,
          {"-Xlog:aot*=off,cds*=off", "-XX:+UnlockDiagnosticVMOptions", "-XX:-DisplayVMOutput", "-XX:AOTMode=record",
           "-XX:AOTConfiguration=C:\\Cache\\Viewer-{key}.conf"}},
@@ -202,13 +202,17 @@ TEST_F(FastStart, NothingWithoutAUsableFolder) {
 
 TEST_F(FastStart, FoldersAreMadeOneByOne) {
     fake.folders.clear();
-    EXPECT_EQ(2u, added("C:\\Users\\u\\Cache").size());
-    EXPECT_EQ((Entries{"C:", "C:\\Users", "C:\\Users\\u", "C:\\Users\\u\\Cache"}), fake.folders);
+    // "\x95\x5C" is one double-byte character: its trail byte ends no folder.
+    EXPECT_EQ(2u, added("C:\\\x95\x5C\\Cache").size());
+    EXPECT_EQ((Entries{"C:", "C:\\\x95\x5C", "C:\\\x95\x5C\\Cache"}), fake.folders);
+    // Once there, the folder costs one look.
+    EXPECT_EQ(2u, added("C:\\\x95\x5C\\Cache").size());
+    EXPECT_EQ(3u, fake.folders.size());
 }
 
 TEST_F(FastStart, TheUsersOwnCacheOptionsWin) {
     for (const char* own : {"-Xshare:off", "-Xshareclasses:name=mine", "-XX:SharedArchiveFile=my.jsa",
-                            "-XX:ArchiveClassesAtExit=my.jsa", "-XX:+AutoCreateSharedArchive", "-XX:AOTCache=my.aot",
+                            "-XX:ArchiveClassesAtExit=my.jsa", "-XX:AOTCache=my.aot",
                             "-XX:AOTMode=off"}) {
         SetUp();
         EXPECT_EQ(Entries{}, added(folder, {"-Xmx64m", own})) << own;
