@@ -21,6 +21,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
@@ -42,6 +43,10 @@ BASE_JDK = "/usr/lib/jvm/java-17-openjdk-amd64"
 WINE_RATIO_GOAL = 1.10
 JVM_RATIO_GOAL = 1.05
 AOT_RATIO_GOAL = 0.70
+# Fast Start=auto: the start from the cache against the plain start (JDK 25
+# and later make an AOT cache, older ones an archive), and the training start.
+AUTO_CACHED_GOAL = {25: 0.70, 0: 0.85}
+AUTO_TRAINING_GOAL = 1.60
 
 # Read by the launcher or the Java VM beside what a run sets on purpose.
 STEERING = ("JAVA_HOME", "JRE_HOME", "JDK_HOME", "CLASSPATH", "JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS",
@@ -691,6 +696,97 @@ def stale_and_missing(j, jars, env, jar, plain_cmd, has_aot):
             "; ".join("`%s`" % m for m in messages) if messages else "nothing"), "")
 
 
+# --- Fast Start=auto -------------------------------------------------------
+
+# The contract launcher names its caches "contract".
+CACHE_FILE = re.compile(r"^contract-[0-9a-f]{16}-\d+\.(jsa|aot)$")
+
+
+def settle(folder):
+    """Waits until no start and no assembler holds a lock in folder."""
+    import fcntl
+    for lock in glob.glob(os.path.join(folder, "*.lock")):
+        with open(lock) as f:
+            for _ in range(1200):
+                try:
+                    fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                    fcntl.flock(f, fcntl.LOCK_UN)
+                    break
+                except OSError:
+                    time.sleep(0.1)
+
+
+def auto_command(j, jar, folder):
+    return command_line(CONTRACT, j["libjvm"], jar, "busy.Main", "--fast-start", folder, "--")
+
+
+def starts_until_cached(j, jar, folder, env, caches):
+    """Starts until the folder holds caches cache files; the number of starts
+    (0: never, within six)."""
+    for count in range(1, 7):
+        code, stdout, stderr = run_once(auto_command(j, jar, folder), env)
+        if code != 0 or "edition" not in stdout or stderr or stdout.count("\n") != 1:
+            raise RuntimeError("fast start printed or failed (%d): %r %r" % (code, stdout, stderr))
+        settle(folder)
+        if sum(1 for name in os.listdir(folder) if CACHE_FILE.match(name)) >= caches:
+            return count
+    return 0
+
+
+def part_auto_fast_start(java_kits, jars, env):
+    out("## Fast Start=auto (machine-dependent)", "",
+        "The busy program through the launcher core's native build with fast start on (`--fast-start`, the "
+        "step that `Fast Start=auto` runs): the first start, which trains, with an empty cache folder before each "
+        "run; the start from the cache; and the start from the cache made after the jar changed (a folder that "
+        "holds the cache of the jar before the change too); each against the plain start, %d runs each, "
+        "interleaved per JDK. JDK 25 and later take two starts to make the cache: the first records, the "
+        "second has the runtime's `java` assemble the cache in the background while it starts as usual (not "
+        "timed here: a process left running would slow the other runs); the third start uses it. Older JDKs "
+        "use the archive from the second start on." % RUNS, "",
+        "| JDK | start | median (middle half) | against the plain start | CPU time against the plain start | "
+        "goal |", "|---|---|---|---|---|---|")
+    for j in java_kits:
+        work = os.path.join(WORK, "auto-%d" % j["major"])
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(work)
+        jar, changed_jar = os.path.join(work, "busy.jar"), os.path.join(work, "changed", "busy.jar")
+        os.makedirs(os.path.dirname(changed_jar))
+        shutil.copyfile(jars["busy"], jar)
+        first, cached, changed = (os.path.join(work, name) for name in ("first", "cached", "changed-cache"))
+        expected = 3 if j["major"] >= 25 else 2
+        os.makedirs(cached)
+        needed = starts_until_cached(j, jar, cached, env, 1)
+        # The update: the next edition in place of the jar, with its own size
+        # and time, beside the cache of the edition before.
+        shutil.copyfile(jars["busy"], changed_jar)
+        os.makedirs(changed)
+        starts_until_cached(j, changed_jar, changed, env, 1)
+        shutil.copyfile(jars["busy2"], changed_jar)
+        os.utime(changed_jar)
+        needed_after = starts_until_cached(j, changed_jar, changed, env, 2)
+        commands = {"plain": launcher_command(j, jar, "busy.Main"), "first": auto_command(j, jar, first),
+                    "cached": auto_command(j, jar, cached), "changed": auto_command(j, changed_jar, changed)}
+        t = interleaved(commands, env=env, prepare={"first": command_line("rm", "-rf", first)})
+        goal_cached = AUTO_CACHED_GOAL[25 if j["major"] >= 25 else 0]
+        rows = [("plain", "plain start", None), ("first", "first start (trains)", AUTO_TRAINING_GOAL),
+                ("cached", "start from the cache (start %d)" % needed, goal_cached),
+                ("changed", "start from the cache after the jar changed (start %d after the change)" % needed_after,
+                 goal_cached)]
+        for name, label, wanted in rows:
+            r = ratio(t[name], t["plain"])
+            out("| %s | %s | %s | %s | %.3f | %s |" % (
+                j["label"], label, t[name].cell(), "1" if name == "plain" else "**%.3f**" % r,
+                cpu_ratio(t[name], t["plain"]), "≤ %.2f" % wanted if wanted else ""))
+            if wanted:
+                goal("%s, Fast Start=auto: %s against the plain start" % (j["label"], label), "%.3f" % r,
+                     "≤ %.2f" % wanted, r <= wanted)
+        goal("%s, Fast Start=auto: starts until the cache is used, first and after the jar changed" % j["label"],
+             "%d, %d" % (needed, needed_after), "%d, %d" % (expected, expected),
+             needed == expected and needed_after == expected)
+        shutil.rmtree(work, ignore_errors=True)
+    out("")
+
+
 # --- results --------------------------------------------------------------
 
 def stamp(java_kits):
@@ -748,6 +844,7 @@ def main():
     if java_kits:
         jars = build_jars()
         part_real_jvm(java_kits, jars, env)
+        part_auto_fast_start(java_kits, jars, env)
         newest = java_kits[-1]
         if newest["major"] >= 19:
             part_fast_start(newest, jars, env)
