@@ -259,7 +259,7 @@ TEST_F(FastStart, TrainingKeepsTheNewestOtherCache) {
               fake.files);
 }
 
-TEST_F(FastStart, TheLaunchsFolder) {
+TEST_F(FastStart, TheFolderOfALaunch) {
     struct { const char* what; const char* setting; const char* localAppData; const char* folder; } rows[] = {
         {"the setting", "D:\\Caches\\", nullptr, "D:\\Caches"},
         {"by default", "", "C:\\Users\\u\\AppData\\Local", "C:\\Users\\u\\AppData\\Local\\Viewer\\cache"},
