@@ -76,6 +76,9 @@ bool appendExpanded(StringList& list, const char* prefix, const char* value, con
 bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettings& out) {
     String values[valueCount];
     for (int i = 0; i < valueCount; ++i) {
+        // The folder only matters with fast start on: a start without it
+        // reads the settings file no more than once for it.
+        if (i == fastStartFolderValue && !values[fastStartValue].equals("auto")) break;
         if (!readSetting(settings, launchKeys[i].section, launchKeys[i].key, values[i], owner)) return false;
     }
 
