@@ -171,10 +171,10 @@ bool sameKey(const char* a, const char* b) {
 bool chooseHotSpotOptions(const FastStartRequest& request, const CacheRow& row, const char* key,
                           StringList& options) {
     char separator[2] = {folderSeparator, 0};
-    const char* const baseParts[] = {request.folder, separator, request.name, "-", key, 0};
+    const char* const basePieces[] = {request.folder, separator, request.name, "-", key, 0};
     String base, prefix, path, cache;
     StringList names, broken;
-    if (!appendTexts(base, baseParts) || !prefix.assign(request.name) || !prefix.append("-") ||
+    if (!appendTexts(base, basePieces) || !prefix.assign(request.name) || !prefix.append("-") ||
         !listFolder(request.folder, prefix.text(), names)) {
         return false;
     }
@@ -243,9 +243,9 @@ bool chooseHotSpotOptions(const FastStartRequest& request, const CacheRow& row, 
     }
     deleteFile(part.text());
 
-    const char* const programParts[] = {request.runtimeHome, "bin", separator, "java", programSuffix, 0};
+    const char* const programPieces[] = {request.runtimeHome, "bin", separator, "java", programSuffix, 0};
     String program;
-    if (!appendTexts(program, programParts)) return false;
+    if (!appendTexts(program, programPieces)) return false;
     if (row.assembled) {
         // A finished recording, not yet assembled: the runtime's java program
         // builds the cache in the background while this start goes on as
@@ -329,10 +329,10 @@ bool addFastStartOptions(const FastStartRequest& request, StringList& options) {
     if (!openJ9) return chooseHotSpotOptions(request, *row, key.text(), options);
     // OpenJ9 keeps its cache itself, safe for starts at once, and tells a
     // stale class by itself.
-    const char* const parts[] = {"-Xshareclasses:name=", request.name, "-", key.text(), ",cacheDir=", request.folder,
+    const char* const pieces[] = {"-Xshareclasses:name=", request.name, "-", key.text(), ",cacheDir=", request.folder,
                                  ",nonFatal,silent", 0};
     String option;
-    return appendTexts(option, parts) && options.append(option.text(), option.length());
+    return appendTexts(option, pieces) && options.append(option.text(), option.length());
 }
 
 bool addFastStart(const char* programPath, const String& folder, const FoundRuntime& runtime,
@@ -343,8 +343,8 @@ bool addFastStart(const char* programPath, const String& folder, const FoundRunt
     char separator[2] = {folderSeparator, 0};
     String name, cacheFolder;
     if (!name.assign(start, dot ? static_cast<int>(dot - start) : static_cast<int>(strlen(start)))) return false;
-    const char* const parts[] = {separator, name.text(), separator, "cache", 0};
-    if (folder.empty() ? environmentVariable("LOCALAPPDATA", cacheFolder) && !appendTexts(cacheFolder, parts)
+    const char* const pieces[] = {separator, name.text(), separator, "cache", 0};
+    if (folder.empty() ? environmentVariable("LOCALAPPDATA", cacheFolder) && !appendTexts(cacheFolder, pieces)
                        : !cacheFolder.assign(folder.text())) {
         return false;
     }
