@@ -8,6 +8,7 @@ keeps only 8 bits.
 import hashlib
 import os
 import subprocess
+import sys
 import tempfile
 
 WINE64 = "/usr/lib/wine/wine64"
@@ -65,19 +66,27 @@ def run(command_line, cwd, timeout=120, stdin=None, env=None, merged=False, wide
     if isinstance(command_line, str):
         command_line = command_line.encode("latin-1")
     launcher = os.path.join(testbin("x64"), "launch.exe")
-    with tempfile.TemporaryDirectory() as scratch:
-        code_file = os.path.join(scratch, "code.txt")
-        completed = subprocess.run(
-            [WINE64, launcher] + (["-w"] if wide else []) + [windows_path(code_file), command_line.hex()],
-            cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT if merged else subprocess.PIPE,
-            env=environment(env),
-            stdin=subprocess.DEVNULL if stdin is None else stdin, timeout=timeout)
-        if not os.path.exists(code_file):
-            raise RuntimeError("launch helper failed (%d): %s" % (
-                completed.returncode, completed.stderr.decode("latin-1", "replace")))
-        with open(code_file) as f:
-            code = int(f.read().strip())
-    return completed.stdout, completed.stderr, code
+    # On a busy machine Wine now and then fails to start a process at all
+    # (error 1359, or the helper ends before it could start it): the program
+    # never ran, nothing of it shows, and a second start settles it.
+    for attempt in range(3):
+        with tempfile.TemporaryDirectory() as scratch:
+            code_file = os.path.join(scratch, "code.txt")
+            completed = subprocess.run(
+                [WINE64, launcher] + (["-w"] if wide else []) + [windows_path(code_file), command_line.hex()],
+                cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT if merged else subprocess.PIPE,
+                env=environment(env),
+                stdin=subprocess.DEVNULL if stdin is None else stdin, timeout=timeout)
+            if os.path.exists(code_file):
+                with open(code_file) as f:
+                    code = int(f.read().strip())
+                return completed.stdout, completed.stderr, code
+        failure = "launch helper failed (%d): %s" % (completed.returncode,
+                                                     completed.stderr.decode("latin-1", "replace"))
+        if completed.stdout or stdin is not None:
+            break
+        sys.stderr.write("winrun: %s; starting it again\n" % failure.strip())
+    raise RuntimeError(failure)
 
 
 def import_registry(text, cwd):
