@@ -17,9 +17,11 @@ bool getModulePath(String& out, WindowHandle owner);
 const char* processCommandLine();
 
 // One value of a settings file; a missing file, section or key reads as "".
-// False when memory runs out or the value is too long to be read whole; out
-// is then unchanged.
-bool readProfileString(const char* path, const char* section, const char* key, String& out);
+// With keepQuotes, a value that starts and ends with '"' keeps its quotes,
+// which the profile reader alone takes off. False when memory runs out or
+// the value is too long to be read whole; out is then unchanged.
+bool readProfileString(const char* path, const char* section, const char* key, String& out,
+                       bool keepQuotes = false);
 
 // The value of an environment variable. False when it is not set or empty;
 // out is then unchanged. name may be out's own text.

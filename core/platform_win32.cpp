@@ -131,9 +131,16 @@ char* skipBlanks(char* p) {
 
 }  // namespace
 
-bool readProfileString(const char* path, const char* section, const char* key, String& out) {
+bool readProfileString(const char* path, const char* section, const char* key, String& out, bool keepQuotes) {
     String value, lines;
-    if (!readProfileText(path, section, key, value) || !readProfileText(path, section, 0, lines)) return false;
+    if (!readProfileText(path, section, key, value)) return false;
+    // An empty value has no quotes to keep ("" alone would give an empty
+    // option).
+    if (!keepQuotes || value.empty()) {
+        out.swap(value);
+        return true;
+    }
+    if (!readProfileText(path, section, 0, lines)) return false;
     // The profile reader takes the quotes off a value that starts and ends
     // with one, which would join "-Da=b c" "-Dd=e" into one option and cut
     // another. The section's lines keep them: where the first line of the

@@ -52,8 +52,9 @@ bool openSettings(const char* programPath, SettingsFile& settings, WindowHandle 
     return true;
 }
 
-bool readSetting(const SettingsFile& settings, const char* section, const char* key, String& out, WindowHandle owner) {
-    if (readProfileString(settings.path.text(), section, key, out)) return true;
+bool readSetting(const SettingsFile& settings, const char* section, const char* key, String& out, WindowHandle owner,
+                 bool keepQuotes) {
+    if (readProfileString(settings.path.text(), section, key, out, keepQuotes)) return true;
     notifyError(owner, "Cannot read %s from INI file: too long, or out of memory.\n", key);
     return false;
 }
@@ -65,20 +66,24 @@ const char runtimeSection[] = "Java Runtime Environment";
 struct SettingKey {
     const char* section;
     const char* key;
+    // The value is split into options, where a quote groups: the quotes
+    // around a whole value are the user's, and kept. Paths keep today's
+    // reading, quotes taken off, since quotes in a path would name no file.
+    bool splitIntoOptions;
 };
 
 // The values the launch reads, in this order.
 enum { classPathValue, parametersValue, mainClassValue, minimumValue, maximumValue, errorLogValue, valueCount };
 
 const SettingKey launchKeys[valueCount] = {
-    {"Class Path", "Class Path"},
-    {runtimeSection, "Virtual Machine Parameters"},
-    {runtimeSection, "Main Class"},
-    {runtimeSection, "Minimum Version"},
-    {runtimeSection, "Maximum Version"},
+    {"Class Path", "Class Path", false},
+    {runtimeSection, "Virtual Machine Parameters", true},
+    {runtimeSection, "Main Class", false},
+    {runtimeSection, "Minimum Version", false},
+    {runtimeSection, "Maximum Version", false},
     // Read by the windowed program alone: a console's output is the shell's
     // to redirect.
-    {runtimeSection, "Error Log"},
+    {runtimeSection, "Error Log", false},
 };
 
 // Appends value to list with its variables replaced.
@@ -94,7 +99,8 @@ bool appendExpanded(StringList& list, const char* prefix, const char* value, con
 bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettings& out) {
     String values[valueCount];
     for (int i = 0; i < valueCount; ++i) {
-        if (!readSetting(settings, launchKeys[i].section, launchKeys[i].key, values[i], owner)) return false;
+        const SettingKey& row = launchKeys[i];
+        if (!readSetting(settings, row.section, row.key, values[i], owner, row.splitIntoOptions)) return false;
         trace(launchKeys[i].key, values[i].text());
     }
 

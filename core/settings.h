@@ -28,7 +28,8 @@ bool openSettings(const char* programPath, SettingsFile& settings, WindowHandle 
 
 // One value of the settings file, as written. False, after telling the user,
 // when it cannot be read whole (too long, or out of memory).
-bool readSetting(const SettingsFile& settings, const char* section, const char* key, String& out, WindowHandle owner);
+bool readSetting(const SettingsFile& settings, const char* section, const char* key, String& out, WindowHandle owner,
+                 bool keepQuotes = false);
 
 // What the settings ask of the launch.
 struct LaunchSettings {

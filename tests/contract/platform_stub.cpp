@@ -58,7 +58,7 @@ bool getModulePath(String&, WindowHandle owner) {
 
 const char* processCommandLine() { return ""; }
 
-bool readProfileString(const char*, const char*, const char*, String& out) {
+bool readProfileString(const char*, const char*, const char*, String& out, bool) {
     out.clear();
     return true;
 }

@@ -468,8 +468,9 @@ CASES += [
 
 # Quoted values, in both encodings that Windows' profile reader reads. The
 # reader takes the quotes off a value that starts and ends with one; the
-# launcher keeps them, as written, so that the options split as the README
-# says: a quote groups only at the start of an option.
+# launcher keeps them in Virtual Machine Parameters, as written, so that the
+# options split as the README says: a quote groups only at the start of an
+# option.
 QUOTED = [
     # (what, the settings, the VM's options after the class path)
     ("the whole value quoted, one option", ini(params='"-Dapp.title=My Viewer"'), ["-Dapp.title=My Viewer"]),
@@ -489,8 +490,13 @@ for _what, _settings, _options in QUOTED:
                               ("UTF-16", b"\xff\xfe" + _settings.encode("utf-16-le"))):
         CASES.append(private_launch("quoted values (%s): %s" % (_encoding, _what), settings=_bytes,
                                     log=launched("jre/bin/client", options=["-Djava.class.path=app.jar"] + _options)))
-CASES.append(private_launch("quoted values: a quoted class path keeps its quotes", settings=ini(class_path='"app.jar"'),
-                            log=launched("jre/bin/client", options=('-Djava.class.path="app.jar"',))))
+# Paths are read as they always were: quotes around a whole value are taken
+# off, and a class path with spaces quoted by its user goes on working.
+CASES.append(private_launch("quoted values: a quoted class path loses its quotes, as before",
+                            settings=ini(class_path='"my app.jar"'),
+                            log=launched("jre/bin/client", options=('-Djava.class.path=my app.jar',))))
+CASES.append(private_launch("quoted values: an empty quoted value gives no option", settings=ini(params='""'),
+                            log=launched("jre/bin/client")))
 
 
 def reg_string(text):

@@ -65,7 +65,7 @@ bool getModulePath(String& out, WindowHandle owner) {
 
 const char* processCommandLine() { return fake.commandLine.c_str(); }
 
-bool readProfileString(const char* path, const char* section, const char* key, String& out) {
+bool readProfileString(const char* path, const char* section, const char* key, String& out, bool) {
     auto found = fake.profile.find(profileKey(path, section, key));
     return out.assign(found == fake.profile.end() ? "" : found->second.c_str());
 }
