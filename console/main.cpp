@@ -42,6 +42,8 @@ void destroySplashScreen(JavaLauncher&) {}
 
 bool vmOutputReachesUser() { return true; }
 
+void waitForThread(void* thread) { WaitForSingleObject(thread, INFINITE); }
+
 static int tandemMain() {
     JavaLauncher launcher;
     SetThreadLocale(GetSystemDefaultLCID());

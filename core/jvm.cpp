@@ -211,7 +211,11 @@ jobjectArray newStringArray(JavaLauncher& launcher, const StringList& list) {
     return array;
 }
 
-bool invokeMain(JavaLauncher& launcher) {
+namespace {
+
+// Finds the main class and its main(String[]) and calls it. True when main
+// was called.
+bool callMain(JavaLauncher& launcher) {
     JNIEnv* env = launcher.jniEnv;
     WindowHandle owner = launcher.splashWindow;
     trace("main class", launcher.mainClass.text());
@@ -259,7 +263,16 @@ bool invokeMain(JavaLauncher& launcher) {
     } else {
         trace("main returned");
     }
-    return launcher.javaVM->DetachCurrentThread() == JNI_OK;
+    return true;
+}
+
+}  // namespace
+
+bool invokeMain(JavaLauncher& launcher) {
+    bool called = callMain(launcher);
+    // The thread leaves the VM however main went: it ends now, and ending
+    // the VM would wait for ever for a thread that is still attached.
+    return launcher.javaVM->DetachCurrentThread() == JNI_OK && called;
 }
 
 void destroyVm(JavaLauncher& launcher) {

@@ -19,8 +19,8 @@ _jstring* newJavaString(JavaLauncher& launcher, const char* text, int length);
 _jobjectArray* newStringArray(JavaLauncher& launcher, const StringList& list);
 
 // Finds the main class and its static main(String[]), calls it with the
-// program's arguments and detaches the thread. True when main was called and
-// the thread detached.
+// program's arguments, and detaches the thread however that went. True when
+// main was called and the thread detached.
 bool invokeMain(JavaLauncher& launcher);
 
 // Ends the VM; returns once the Java program's other non-daemon threads end.

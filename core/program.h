@@ -18,3 +18,8 @@ void destroySplashScreen(JavaLauncher& launcher);
 // error (the console program); false when the program has none to show, and
 // the launcher tells them itself (the windowed program).
 bool vmOutputReachesUser();
+
+// Waits until the thread (a thread handle) has ended. The windowed program
+// lets the messages that other threads send to the waiting thread through
+// meanwhile: a sender would otherwise wait for ever.
+void waitForThread(void* thread);

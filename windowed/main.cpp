@@ -70,6 +70,10 @@ void showSplashUnlessSwitchedOff(JavaLauncher& launcher, const SettingsFile& set
 
 bool vmOutputReachesUser() { return false; }
 
+// The first thread's COM apartment may receive calls from other threads,
+// as sent messages, while main runs.
+void waitForThread(void* thread) { waitLettingSentMessagesThrough(&thread, 1); }
+
 void destroySplashScreen(JavaLauncher& launcher) {
     deleteSplashScreen(launcher.splashScreen);
     launcher.splashScreen = 0;

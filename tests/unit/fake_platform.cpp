@@ -196,3 +196,9 @@ void AppendFile::deleteIfEmpty(const char*) const {}
 bool vmOutputReachesUser() { return true; }
 
 bool utf8ToAnsi(const char* text, String& out) { return out.assign(text); }
+
+// No thread: the work runs on the calling one.
+bool runOnNewThread(ThreadWork work, void* context, size_t) {
+    work(context);
+    return true;
+}
