@@ -26,10 +26,14 @@ JavaLauncher::~JavaLauncher() {
 }
 
 bool collectProgramArguments(StringList& arguments) {
-    String commandLine;
-    if (!commandLine.assign(processCommandLine())) return false;
-    trimWhitespace(commandLine, isCommandLineSpace);
-    if (!splitArguments(commandLine.text(), arguments)) return false;
+    // In UTF-16, as the system keeps it, so that every character reaches
+    // main whatever the code page: the ANSI command line would hold
+    // look-alikes (Archive.txt for \u0100rchive.txt) or '?' in their place.
+    const unsigned short* start = processCommandLine();
+    const unsigned short* end = start;
+    while (*end) ++end;
+    trimWhitespace(start, end, isCommandLineSpace);
+    if (!splitArguments(start, end, arguments)) return false;
     if (arguments.count() > 0) arguments.removeAt(0);
     return true;
 }
@@ -62,7 +66,13 @@ bool JavaLauncher::prepare() {
     SettingsFile settingsFile;
     bool named = getModulePath(programPath, splashWindow);
     trace("program", programPath.text());
-    for (int i = 0; i < programArguments.count(); ++i) trace("argument", programArguments.at(i));
+    for (int i = 0; tracing() && i < programArguments.count(); ++i) {
+        String argument;
+        if (utf16ToAnsi(reinterpret_cast<const unsigned short*>(programArguments.at(i)),
+                        programArguments.lengthAt(i) / 2, argument)) {
+            trace("argument", argument.text());
+        }
+    }
     if (!named || !openSettings(programPath.text(), settingsFile, splashWindow)) return false;
     trace("settings file", settingsFile.path.text());
     showSplashUnlessSwitchedOff(*this, settingsFile);

@@ -29,6 +29,7 @@ struct JavaLauncher {
     String mainClass;
     VersionNumber minimumVersion;
     VersionNumber maximumVersion;
+    // In UTF-16: each entry's bytes are its units.
     StringList programArguments;
     SplashScreen* splashScreen;
     WindowHandle splashWindow;
@@ -49,8 +50,8 @@ struct JavaLauncher {
     int run();
 };
 
-// Fills arguments from the process command line, program name removed. False
-// only when memory runs out.
+// Fills arguments from the process command line, program name removed, each
+// as its UTF-16 units. False only when memory runs out.
 bool collectProgramArguments(StringList& arguments);
 
 // The stack in bytes that the last -Xss among the VM options asks for (with

@@ -203,7 +203,7 @@ jobjectArray newStringArray(JavaLauncher& launcher, const StringList& list) {
     jobjectArray array = env->NewObjectArray(list.count(), stringClass, 0);
     if (!array) return 0;
     for (int i = 0; i < list.count(); ++i) {
-        jstring element = newJavaString(launcher, list.at(i), list.lengthAt(i));
+        jstring element = env->NewString(reinterpret_cast<const jchar*>(list.at(i)), list.lengthAt(i) / 2);
         if (!element) return 0;
         env->SetObjectArrayElement(array, i, element);
         env->DeleteLocalRef(element);

@@ -14,8 +14,8 @@
 // cannot represent (every file found from it would be the wrong one).
 bool getModulePath(String& out, WindowHandle owner);
 
-// The command line of the process, program name included.
-const char* processCommandLine();
+// The command line of the process, program name included, in UTF-16.
+const unsigned short* processCommandLine();
 
 // One value of a settings file; a missing file, section or key reads as "".
 // False when memory runs out or the value is too long to be read whole; out

@@ -100,7 +100,7 @@ bool getModulePath(String& out, WindowHandle owner) {
     return true;
 }
 
-const char* processCommandLine() { return GetCommandLineA(); }
+const unsigned short* processCommandLine() { return reinterpret_cast<const unsigned short*>(GetCommandLineW()); }
 
 bool readProfileString(const char* path, const char* section, const char* key, String& out) {
     // The value as the profile reader gives it, then the section's lines

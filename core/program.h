@@ -4,8 +4,8 @@
 struct JavaLauncher;
 struct SettingsFile;
 
-// White space for trimming the command line.
-bool isCommandLineSpace(unsigned char byte);
+// White space for trimming the command line, a UTF-16 unit.
+bool isCommandLineSpace(unsigned short unit);
 
 // Shows the splash screen that the settings file names, unless an argument
 // switches it off. The launch goes on whether or not one could be shown.

@@ -57,7 +57,10 @@ bool getModulePath(String&, WindowHandle owner) {
     return false;
 }
 
-const char* processCommandLine() { return ""; }
+const unsigned short* processCommandLine() {
+    static const unsigned short none[] = {0};
+    return none;
+}
 
 bool readProfileString(const char*, const char*, const char*, String& out) {
     out.clear();
@@ -115,7 +118,7 @@ bool RegistryKey::subkeyNames(StringList&) const { return true; }
 
 void RegistryKey::close() { handle_ = 0; }
 
-bool isCommandLineSpace(unsigned char byte) { return byte == ' ' || (byte >= 9 && byte <= 13); }
+bool isCommandLineSpace(unsigned short unit) { return unit == ' ' || (unit >= 9 && unit <= 13); }
 
 void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 

@@ -108,7 +108,8 @@ class Case:
         self.settings = settings          # text of the settings file, or a (relative path, text) pair
         self.files = files or {}
         self.registry = registry or []    # (subkey, JavaHome) in the view the build reads
-        self.args = args                  # the raw command line after the program
+        self.args = args                  # the raw command line after the program: bytes in the code page, or
+                                          # a str, given in UTF-16 (CreateProcessW)
         self.program = program            # relative path of the launcher copy
         self.log = log                    # the double's expected log, or None
         self.log_dir = log_dir            # folder of the double that must have written it
@@ -477,6 +478,13 @@ CASES += [
                    log=launched("jre/bin/client", args=("\u20ac", "caf\xe9"))),
     private_launch("the code page decodes the main class", settings=ini(main="app.Caf\xe9"),
                    log=launched("jre/bin/client", main="app/Caf\xe9")),
+    # Characters outside the code page reach main whole: the ANSI command
+    # line would give the look-alikes Archive.txt and Omega.txt, and '?' for
+    # the rest.
+    private_launch("arguments outside the code page reach main whole",
+                   args='\u0100rchive.txt \u03a9mega.txt "\u65e5\u672c \U0001f600" \u0100',
+                   log=launched("jre/bin/client", args=("\u0100rchive.txt", "\u03a9mega.txt",
+                                                        "\u65e5\u672c \U0001f600", "\u0100"))),
 ]
 
 
@@ -689,13 +697,15 @@ def check(case, arch):
             wfolder = case.drive + ":"
         winrun.import_registry(registry_text(arch, case.registry, case.keys, wfolder), folder)
         program = (wfolder + "\\" + case.program.replace("/", "\\")).encode("latin-1")
-        command = b'"' + program + b'"' + (b" " + case.args if case.args else b"")
+        wide = isinstance(case.args, str)
+        args = case.args.encode("utf-8") if wide else case.args
+        command = b'"' + program + b'"' + (b" " + args if args else b"")
         cwd = os.path.join(folder, case.cwd)
         os.makedirs(cwd, exist_ok=True)
         env = {name: value.replace("{dir}", wfolder) for name, value in case.env.items()}
         if case.trace is not None:
             env["TANDEM_TRACE"] = wfolder + "\\trace.txt"
-        out, err, code = winrun.run(command, cwd, env=env, merged=case.merged)
+        out, err, code = winrun.run(command, cwd, env=env, merged=case.merged, wide=wide)
         problems = []
         expected_out = case.out.replace(b"{dir}", wfolder.encode("latin-1"))
         if out != expected_out:

@@ -47,7 +47,7 @@ TEST_F(Prepare, Outcomes) {
         EXPECT_EQ(row.ready, launcher.prepare()) << row.what;
         EXPECT_STREQ(row.library.c_str(), launcher.vmLibraryPath.text()) << row.what;
         EXPECT_EQ(row.messages, fake.messages) << row.what;
-        EXPECT_EQ((Entries{"file.txt"}), entries(launcher.programArguments)) << row.what;
+        EXPECT_EQ((std::vector<std::u16string>{u"file.txt"}), wideEntries(launcher.programArguments)) << row.what;
     }
 }
 
