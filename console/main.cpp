@@ -34,13 +34,15 @@ void printError(const char* message) {
 
 void showError(WindowHandle, const char* message) { printError(message); }
 
-bool isCommandLineSpace(unsigned char byte) { return isAsciiSpace(byte); }
+bool isCommandLineSpace(unsigned short unit) { return unit < 0x80 && isAsciiSpace(static_cast<unsigned char>(unit)); }
 
 void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 
 void destroySplashScreen(JavaLauncher&) {}
 
 bool vmOutputReachesUser() { return true; }
+
+void waitForThread(void* thread) { WaitForSingleObject(thread, INFINITE); }
 
 static int tandemMain() {
     JavaLauncher launcher;

@@ -26,10 +26,14 @@ JavaLauncher::~JavaLauncher() {
 }
 
 bool collectProgramArguments(StringList& arguments) {
-    String commandLine;
-    if (!commandLine.assign(processCommandLine())) return false;
-    trimWhitespace(commandLine, isCommandLineSpace);
-    if (!splitArguments(commandLine.text(), arguments)) return false;
+    // In UTF-16, as the system keeps it, so that every character reaches
+    // main whatever the code page: the ANSI command line would hold
+    // look-alikes (Archive.txt for \u0100rchive.txt) or '?' in their place.
+    const unsigned short* start = processCommandLine();
+    const unsigned short* end = start;
+    while (*end) ++end;
+    trimWhitespace(start, end, isCommandLineSpace);
+    if (!splitArguments(start, end, arguments)) return false;
     if (arguments.count() > 0) arguments.removeAt(0);
     return true;
 }
@@ -62,7 +66,13 @@ bool JavaLauncher::prepare() {
     SettingsFile settingsFile;
     bool named = getModulePath(programPath, splashWindow);
     trace("program", programPath.text());
-    for (int i = 0; i < programArguments.count(); ++i) trace("argument", programArguments.at(i));
+    for (int i = 0; tracing() && i < programArguments.count(); ++i) {
+        String argument;
+        if (utf16ToAnsi(reinterpret_cast<const unsigned short*>(programArguments.at(i)),
+                        programArguments.lengthAt(i) / 2, argument)) {
+            trace("argument", argument.text());
+        }
+    }
     if (!named || !openSettings(programPath.text(), settingsFile, splashWindow)) return false;
     trace("settings file", settingsFile.path.text());
     showSplashUnlessSwitchedOff(*this, settingsFile);
@@ -108,11 +118,55 @@ bool JavaLauncher::prepare() {
     return true;
 }
 
+size_t requestedStackSize(const StringList& vmOptions) {
+    size_t size = 0;
+    for (int i = 0; i < vmOptions.count(); ++i) {
+        const char* p = vmOptions.at(i);
+        if (p[0] != '-' || p[1] != 'X' || p[2] != 's' || p[3] != 's') continue;
+        p += 4;
+        const char* digits = p;
+        unsigned long long value = 0;
+        while (*p >= '0' && *p <= '9' && value <= 0xFFFFFFFFu) value = value * 10 + static_cast<unsigned>(*p++ - '0');
+        bool read = p > digits;
+        int shift = *p == 'k' || *p == 'K' ? 10 : *p == 'm' || *p == 'M' ? 20 : *p == 'g' || *p == 'G' ? 30 : 0;
+        if (shift) ++p;
+        value <<= shift;
+        size = read && !*p && value <= static_cast<size_t>(-1) ? static_cast<size_t>(value) : 0;
+    }
+    return size;
+}
+
+namespace {
+
+// What the thread that runs main does: creates the VM, calls main and
+// detaches; status is run()'s.
+struct MainThread {
+    JavaLauncher* launcher;
+    int status;
+};
+
+unsigned long TANDEM_THREAD_CALL runMain(void* work) {
+    MainThread& thread = *static_cast<MainThread*>(work);
+    thread.status = createVm(*thread.launcher) && invokeMain(*thread.launcher) ? 0 : -1;
+    return 0;
+}
+
+}  // namespace
+
 int JavaLauncher::run() {
     VmLibrary library;
     if (!loadVmLibrary(vmLibraryPath.text(), library, splashWindow)) return -1;
     createJavaVM = library.createJavaVM;
     getDefaultJavaVMInitArgs = library.getDefaultJavaVMInitArgs;
-    if (!createVm(*this)) return -1;
-    return invokeMain(*this) ? 0 : -1;
+    // main runs on a thread of its own, as under java: with the stack that
+    // -Xss asks for (the first thread's is the program's own, whatever the
+    // options say), and outside the windowed program's COM apartment, so
+    // that a library that main uses can choose its own. When no such thread
+    // can be started, main runs here, as it always did.
+    MainThread thread = {this, -1};
+    if (!runOnNewThread(runMain, &thread, requestedStackSize(vmOptions))) {
+        trace("no thread of its own for main");
+        runMain(&thread);
+    }
+    return thread.status;
 }

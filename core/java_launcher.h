@@ -7,6 +7,8 @@
 // the steps of the launch; the steps themselves take and return plain values.
 #pragma once
 
+#include <stddef.h>
+
 #include "error_report.h"
 #include "text.h"
 #include "version_number.h"
@@ -27,6 +29,7 @@ struct JavaLauncher {
     String mainClass;
     VersionNumber minimumVersion;
     VersionNumber maximumVersion;
+    // In UTF-16: each entry's bytes are its units.
     StringList programArguments;
     SplashScreen* splashScreen;
     WindowHandle splashWindow;
@@ -47,6 +50,11 @@ struct JavaLauncher {
     int run();
 };
 
-// Fills arguments from the process command line, program name removed. False
-// only when memory runs out.
+// Fills arguments from the process command line, program name removed, each
+// as its UTF-16 units. False only when memory runs out.
 bool collectProgramArguments(StringList& arguments);
+
+// The stack in bytes that the last -Xss among the VM options asks for (with
+// k, m or g for KB, MB or GB); 0 when none does, or when the launcher cannot
+// read or hold its size (the VM then says what is wrong with it).
+size_t requestedStackSize(const StringList& vmOptions);

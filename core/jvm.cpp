@@ -203,7 +203,7 @@ jobjectArray newStringArray(JavaLauncher& launcher, const StringList& list) {
     jobjectArray array = env->NewObjectArray(list.count(), stringClass, 0);
     if (!array) return 0;
     for (int i = 0; i < list.count(); ++i) {
-        jstring element = newJavaString(launcher, list.at(i), list.lengthAt(i));
+        jstring element = env->NewString(reinterpret_cast<const jchar*>(list.at(i)), list.lengthAt(i) / 2);
         if (!element) return 0;
         env->SetObjectArrayElement(array, i, element);
         env->DeleteLocalRef(element);
@@ -211,7 +211,11 @@ jobjectArray newStringArray(JavaLauncher& launcher, const StringList& list) {
     return array;
 }
 
-bool invokeMain(JavaLauncher& launcher) {
+namespace {
+
+// Finds the main class and its main(String[]) and calls it. True when main
+// was called.
+bool callMain(JavaLauncher& launcher) {
     JNIEnv* env = launcher.jniEnv;
     WindowHandle owner = launcher.splashWindow;
     trace("main class", launcher.mainClass.text());
@@ -259,7 +263,16 @@ bool invokeMain(JavaLauncher& launcher) {
     } else {
         trace("main returned");
     }
-    return launcher.javaVM->DetachCurrentThread() == JNI_OK;
+    return true;
+}
+
+}  // namespace
+
+bool invokeMain(JavaLauncher& launcher) {
+    bool called = callMain(launcher);
+    // The thread leaves the VM however main went: it ends now, and ending
+    // the VM would wait for ever for a thread that is still attached.
+    return launcher.javaVM->DetachCurrentThread() == JNI_OK && called;
 }
 
 void destroyVm(JavaLauncher& launcher) {

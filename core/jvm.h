@@ -15,12 +15,12 @@ bool createVm(JavaLauncher& launcher);
 // A Java string decoded by the VM from the bytes of text; null on failure.
 _jstring* newJavaString(JavaLauncher& launcher, const char* text, int length);
 
-// A String[] of the list's entries; null on failure.
+// A String[] of the list's entries, each its UTF-16 units; null on failure.
 _jobjectArray* newStringArray(JavaLauncher& launcher, const StringList& list);
 
 // Finds the main class and its static main(String[]), calls it with the
-// program's arguments and detaches the thread. True when main was called and
-// the thread detached.
+// program's arguments, and detaches the thread however that went. True when
+// main was called and the thread detached.
 bool invokeMain(JavaLauncher& launcher);
 
 // Ends the VM; returns once the Java program's other non-daemon threads end.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <stdarg.h>
+#include <stddef.h>
 
 #include "error_report.h"
 #include "text.h"
@@ -13,8 +14,8 @@
 // cannot represent (every file found from it would be the wrong one).
 bool getModulePath(String& out, WindowHandle owner);
 
-// The command line of the process, program name included.
-const char* processCommandLine();
+// The command line of the process, program name included, in UTF-16.
+const unsigned short* processCommandLine();
 
 // One value of a settings file; a missing file, section or key reads as "".
 // With keepQuotes, a value that starts and ends with '"' keeps its quotes,
@@ -38,6 +39,21 @@ bool searchFile(const char* name, char* buffer, int size);
 // Up to limit bytes from the start of a file. False when the file cannot be
 // opened or read; out is then unchanged. Nothing is written.
 bool readFileStart(const char* path, int limit, String& out);
+
+// The work of a thread, in the calling convention of the system's thread
+// start, so that it can be one; its result means nothing.
+#if defined(_WIN32) && !defined(_WIN64)
+#define TANDEM_THREAD_CALL __stdcall
+#else
+#define TANDEM_THREAD_CALL
+#endif
+typedef unsigned long(TANDEM_THREAD_CALL* ThreadWork)(void* context);
+
+// Runs work(context) on a new thread whose stack reserves stackSize bytes
+// (the program's default with 0), outside any COM apartment, and waits until
+// it ends (through the program's waitForThread). False when no thread could
+// be started; work has then not run.
+bool runOnNewThread(ThreadWork work, void* context, size_t stackSize);
 
 // The system's error code of the last platform call that failed.
 int lastSystemError();

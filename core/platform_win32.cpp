@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "program.h"
+
 bool isLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
 
 namespace {
@@ -98,63 +100,49 @@ bool getModulePath(String& out, WindowHandle owner) {
     return true;
 }
 
-const char* processCommandLine() { return GetCommandLineA(); }
-
-namespace {
-
-// The value of key, or with a null key the lines of the section
-// ("name=value", each ended by a zero, then one more zero). The buffer
-// doubles until the text fits; past this size a text is refused rather than
-// read in part, and the size never overflows.
-bool readProfileText(const char* path, const char* section, const char* key, String& out) {
-    const DWORD largest = 1u << 24;
-    String text;
-    for (DWORD size = 256; size <= largest; size *= 2) {
-        if (!text.reserve(static_cast<int>(size))) return false;
-        // A text that had to be cut is as long as its room allows: the
-        // room but its terminator, and the section's but its two.
-        DWORD length = key ? GetPrivateProfileStringA(section, key, "", text.data(), size, path)
-                           : GetPrivateProfileSectionA(section, text.data(), size, path);
-        if (length != size - (key ? 1 : 2)) {
-            text.setLength(static_cast<int>(length));
-            out.swap(text);
-            return true;
-        }
-    }
-    return false;
-}
-
-char* skipBlanks(char* p) {
-    while (*p == ' ' || *p == '\t') ++p;
-    return p;
-}
-
-}  // namespace
+const unsigned short* processCommandLine() { return reinterpret_cast<const unsigned short*>(GetCommandLineW()); }
 
 bool readProfileString(const char* path, const char* section, const char* key, String& out, bool keepQuotes) {
-    String value, lines;
-    if (!readProfileText(path, section, key, value)) return false;
-    // An empty value has no quotes to keep ("" alone would give an empty
-    // option).
-    if (!keepQuotes || value.empty()) {
-        out.swap(value);
-        return true;
+    // The value as the profile reader gives it, then, only to keep quotes,
+    // the section's lines ("name=value", each ended by a zero, then one more
+    // zero). Each buffer doubles until its text fits; past this size a text
+    // is refused rather than read in part, and the size never overflows.
+    const DWORD largest = 1u << 24;
+    String texts[2];
+    for (int i = 0; i < 2; ++i) {
+        // An empty value has no quotes to keep ("" alone would give an
+        // empty option).
+        if (i == 1 && (!keepQuotes || texts[0].empty())) break;
+        String& text = texts[i];
+        DWORD size = 256;
+        for (;; size *= 2) {
+            if (size > largest || !text.reserve(static_cast<int>(size))) return false;
+            // A text that had to be cut is as long as its room allows: the
+            // room but its terminator, and the section's but its two.
+            DWORD length = i ? GetPrivateProfileSectionA(section, text.data(), size, path)
+                             : GetPrivateProfileStringA(section, key, "", text.data(), size, path);
+            if (length != size - 1 - i) {
+                text.setLength(static_cast<int>(length));
+                break;
+            }
+        }
     }
-    if (!readProfileText(path, section, 0, lines)) return false;
+    String& value = texts[0];
     // The profile reader takes the quotes off a value that starts and ends
     // with one, which would join "-Da=b c" "-Dd=e" into one option and cut
     // another. The section's lines keep them: where the first line of the
     // key holds the value read in quotes, that is what was written.
-    for (char* line = lines.data(); *line; line += strlen(line) + 1) {
-        char* p = skipBlanks(line);
+    for (char* line = texts[1].data(); *line; line += strlen(line) + 1) {
+        char* p = line;
         const char* k = key;
+        while (*p == ' ' || *p == '\t') ++p;
         // Key names are matched without regard to case, as the reader
         // matches them; the keys are ASCII, whose letters differ in case by
         // the bit 0x20 alone.
         while (*k && (*p | 0x20) == (*k | 0x20) && *p) ++p, ++k;
-        p = skipBlanks(p);
+        while (*p == ' ' || *p == '\t') ++p;
         if (*k || *p != '=') continue;
-        p = skipBlanks(p + 1);
+        do ++p; while (*p == ' ' || *p == '\t');
         char* end = p + strlen(p);
         while (end > p && (end[-1] == ' ' || end[-1] == '\t')) --end;
         if (end - p == value.length() + 2 && *p == '"' && end[-1] == '"') {
@@ -204,6 +192,16 @@ bool readFileStart(const char* path, int limit, String& out) {
     }
     bytes.setLength(static_cast<int>(read));
     out.swap(bytes);
+    return true;
+}
+
+bool runOnNewThread(ThreadWork work, void* context, size_t stackSize) {
+    // A new thread belongs to no COM apartment until it enters one, and the
+    // launcher makes no multithreaded one that it would join by default.
+    HANDLE thread = CreateThread(0, stackSize, work, context, STACK_SIZE_PARAM_IS_A_RESERVATION, 0);
+    if (!thread) return false;
+    waitForThread(thread);
+    CloseHandle(thread);
     return true;
 }
 

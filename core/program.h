@@ -4,8 +4,8 @@
 struct JavaLauncher;
 struct SettingsFile;
 
-// White space for trimming the command line.
-bool isCommandLineSpace(unsigned char byte);
+// White space for trimming the command line, a UTF-16 unit.
+bool isCommandLineSpace(unsigned short unit);
 
 // Shows the splash screen that the settings file names, unless an argument
 // switches it off. The launch goes on whether or not one could be shown.
@@ -18,3 +18,8 @@ void destroySplashScreen(JavaLauncher& launcher);
 // error (the console program); false when the program has none to show, and
 // the launcher tells them itself (the windowed program).
 bool vmOutputReachesUser();
+
+// Waits until the thread (a thread handle) has ended. The windowed program
+// lets the messages that other threads send to the waiting thread through
+// meanwhile: a sender would otherwise wait for ever.
+void waitForThread(void* thread);

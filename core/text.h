@@ -14,9 +14,6 @@
 // Supplied by the platform layer (and by the native tests).
 bool isLeadByte(unsigned char byte);
 
-// A test applied to the first byte of a character, such as "is white space".
-typedef bool (*ByteTest)(unsigned char byte);
-
 // The position of the character after the one at p; never steps past the
 // terminating zero.
 const char* nextChar(const char* p);

@@ -30,3 +30,9 @@ void AppendFile::becomeStandardOutput() const {}
 void AppendFile::deleteIfEmpty(const char*) const {}
 
 bool vmOutputReachesUser() { return true; }
+
+// No thread: the work runs on the calling one.
+bool runOnNewThread(ThreadWork work, void* context, size_t) {
+    work(context);
+    return true;
+}

@@ -56,19 +56,40 @@ void showError(WindowHandle owner, const char* message) {
     if (answer <= 0 && owner) messageBox(0, message, style);
 }
 
-bool isCommandLineSpace(unsigned char byte) {
-    char character = static_cast<char>(byte);
+bool isCommandLineSpace(unsigned short unit) {
     WORD type = 0;
-    return GetStringTypeExA(GetThreadLocale(), CT_CTYPE1, &character, 1, &type) && (type & C1_SPACE) != 0;
+    return GetStringTypeW(CT_CTYPE1, reinterpret_cast<const WCHAR*>(&unit), 1, &type) && (type & C1_SPACE) != 0;
 }
+
+namespace {
+
+// True when the argument, in UTF-16, is -nosplash or /nosplash.
+bool switchesSplashOff(const StringList& arguments, int index) {
+    static const char name[] = "nosplash";
+    const int length = sizeof name - 1;
+    const unsigned short* units = reinterpret_cast<const unsigned short*>(arguments.at(index));
+    if (arguments.lengthAt(index) != 2 * (length + 1) || (units[0] != '-' && units[0] != '/')) return false;
+    for (int i = 0; i < length; ++i) {
+        if (units[i + 1] != name[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 void showSplashUnlessSwitchedOff(JavaLauncher& launcher, const SettingsFile& settings) {
     const StringList& arguments = launcher.programArguments;
-    if (arguments.find("-nosplash") >= 0 || arguments.find("/nosplash") >= 0) return;
+    for (int i = 0; i < arguments.count(); ++i) {
+        if (switchesSplashOff(arguments, i)) return;
+    }
     launcher.splashScreen = showSplashScreen(settings, launcher.splashWindow);
 }
 
 bool vmOutputReachesUser() { return false; }
+
+// The first thread's COM apartment may receive calls from other threads,
+// as sent messages, while main runs.
+void waitForThread(void* thread) { waitLettingSentMessagesThrough(&thread, 1); }
 
 void destroySplashScreen(JavaLauncher& launcher) {
     deleteSplashScreen(launcher.splashScreen);

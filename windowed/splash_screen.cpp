@@ -66,16 +66,6 @@ bool bitmapSize(HBITMAP bitmap, int& width, int& height) {
     return true;
 }
 
-// Waits until one of the handles is signalled, letting through the messages
-// that other threads send to this one meanwhile: a thread that waits in
-// SendMessage for this one would otherwise wait for ever.
-void waitLettingSentMessagesThrough(const HANDLE* handles, DWORD count) {
-    while (MsgWaitForMultipleObjects(count, handles, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + count) {
-        MSG message;
-        PeekMessageA(&message, 0, 0, 0, PM_NOREMOVE);
-    }
-}
-
 struct WindowSearch {
     HWND splash;
     DWORD process;
@@ -98,6 +88,13 @@ BOOL CALLBACK findProgramWindow(HWND window, LPARAM parameter) {
 }
 
 }  // namespace
+
+void waitLettingSentMessagesThrough(const HANDLE* handles, DWORD count) {
+    while (MsgWaitForMultipleObjects(count, handles, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + count) {
+        MSG message;
+        PeekMessageA(&message, 0, 0, 0, PM_NOREMOVE);
+    }
+}
 
 HWND SplashScreen::create(const char* bitmapFile, bool shadow) {
     ModuleState& module = moduleState();

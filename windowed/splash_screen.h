@@ -2,9 +2,9 @@
 // centred on the screen, while the Java runtime is found and started.
 //
 // The window lives on a thread of its own, which services it with a message
-// loop: the launcher's main thread becomes the Java program's main thread and
-// may not pump messages for a long time, and a window left unserviced stops
-// repainting and is marked as not responding.
+// loop: the launcher's first thread waits for the thread that runs the Java
+// program's main, with no message loop, for as long as main runs, and a
+// window left unserviced stops repainting and is marked as not responding.
 #pragma once
 
 #include <windows.h>
@@ -79,6 +79,11 @@ private:
     // Deleted with the object, which is only after its thread has ended.
     BitmapHandle bitmap_;
 };
+
+// Waits until one of the handles is signalled, letting through the messages
+// that other threads send to this one meanwhile: a thread that waits in
+// SendMessage for this one would otherwise wait for ever.
+void waitLettingSentMessagesThrough(const HANDLE* handles, DWORD count);
 
 // Reads the splash settings and, when a bitmap is named, starts the splash
 // screen and sets window to its window, which stays null when none could be

@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "java_launcher.h"
+#include "platform.h"
 #include "trace.h"
 
 extern bool contractWindowed;
@@ -40,8 +41,15 @@ bool fill(JavaLauncher& launcher, int argc, char** argv) {
         if (!launcher.vmOptions.append(argv[i + 1])) return false;
     }
     if (i >= argc) return false;
+    // The arguments' bytes are decoded with the locale's character set, as
+    // Windows decodes a command line given in bytes with the system's code
+    // page; the launcher takes them in UTF-16.
     for (++i; i < argc; ++i) {
-        if (!launcher.programArguments.append(argv[i], static_cast<int>(strlen(argv[i])))) return false;
+        int length = static_cast<int>(strlen(argv[i]));
+        String units;
+        if (!units.reserve(2 * length)) return false;
+        int count = ansiToUtf16(argv[i], length, reinterpret_cast<unsigned short*>(units.data()));
+        if (!launcher.programArguments.append(units.text(), 2 * count)) return false;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 // filled-in JavaLauncher touches does real work. Failures are printed the way
 // the console program prints them, so that the test can compare exact bytes.
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -56,7 +57,10 @@ bool getModulePath(String&, WindowHandle owner) {
     return false;
 }
 
-const char* processCommandLine() { return ""; }
+const unsigned short* processCommandLine() {
+    static const unsigned short none[] = {0};
+    return none;
+}
 
 bool readProfileString(const char*, const char*, const char*, String& out, bool) {
     out.clear();
@@ -114,7 +118,7 @@ bool RegistryKey::subkeyNames(StringList&) const { return true; }
 
 void RegistryKey::close() { handle_ = 0; }
 
-bool isCommandLineSpace(unsigned char byte) { return byte == ' ' || (byte >= 9 && byte <= 13); }
+bool isCommandLineSpace(unsigned short unit) { return unit == ' ' || (unit >= 9 && unit <= 13); }
 
 void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 
@@ -178,3 +182,31 @@ void AppendFile::deleteIfEmpty(const char* path) const {
 }
 
 bool utf8ToAnsi(const char* text, String& out) { return out.assign(text); }
+
+namespace {
+
+struct Thread {
+    ThreadWork work;
+    void* context;
+};
+
+void* runThread(void* parameter) {
+    const Thread& thread = *static_cast<Thread*>(parameter);
+    thread.work(thread.context);
+    return 0;
+}
+
+}  // namespace
+
+// The POSIX counterpart: a thread with a stack of that size, joined.
+bool runOnNewThread(ThreadWork work, void* context, size_t stackSize) {
+    Thread thread = {work, context};
+    pthread_attr_t attributes;
+    pthread_t handle;
+    if (pthread_attr_init(&attributes) != 0) return false;
+    bool started = (stackSize == 0 || pthread_attr_setstacksize(&attributes, stackSize) == 0) &&
+                   pthread_create(&handle, &attributes, runThread, &thread) == 0;
+    pthread_attr_destroy(&attributes);
+    if (started) pthread_join(handle, 0);
+    return started;
+}

@@ -262,6 +262,26 @@ def case_exception_box(launcher, failures):
     expect(failures, "toString throws: stdout", out, b"Box: Exception in main: \n\n")
 
 
+# main runs on a thread of its own whose stack -Xss sets, as under java. In
+# the interpreter (-Xint, so that every frame has the same size whatever the
+# compilers do), 70,000 frames of contract.Recurse need some 11 MB: more
+# than the 8 MB of the process's first thread, whose stack -Xss never sets.
+RECURSION = [
+    # (the stack option, whether the recursion finishes)
+    ("-Xss16m", True),
+    ("-Xss8m", False),
+]
+
+
+def case_deep_recursion(launcher, failures):
+    for option, finishes in RECURSION:
+        status, out, err = launcher.run("contract.Recurse", options=[option, "-Xint"], arguments=["70000"])
+        expect(failures, option + ": exit status", status, 0)
+        expect(failures, option + ": stdout", out, b"depth 70000\n" if finishes else b"")
+        if not finishes:
+            expect_in(failures, option + ": stderr", err, b"java.lang.StackOverflowError")
+
+
 CASES = {name[len("case_"):]: f for name, f in sorted(globals().items()) if name.startswith("case_")}
 
 

@@ -108,7 +108,8 @@ class Case:
         self.settings = settings          # text of the settings file, or a (relative path, text) pair
         self.files = files or {}
         self.registry = registry or []    # (subkey, JavaHome) in the view the build reads
-        self.args = args                  # the raw command line after the program
+        self.args = args                  # the raw command line after the program: bytes in the code page, or
+                                          # a str, given in UTF-16 (CreateProcessW)
         self.program = program            # relative path of the launcher copy
         self.log = log                    # the double's expected log, or None
         self.log_dir = log_dir            # folder of the double that must have written it
@@ -238,20 +239,20 @@ CASES = [
                    log=["load {dir}\\jre\\bin\\client\\jvm.dll", "create version=65538 options=1 ignoreUnrecognized=0",
                         "option -Djava.class.path=app.jar"]),
     private_launch("the class name cannot be made a string", control="string-fails", code=FAILED,
-                   out=error(b"Failed to load Main Class: com/example/App.\n"), log=launched("jre/bin/client")[:3] + ["destroy"]),
+                   out=error(b"Failed to load Main Class: com/example/App.\n"), log=launched("jre/bin/client")[:3] + ["detach", "destroy"]),
     private_launch("the class name has no UTF text", control="utf-fails", code=FAILED,
-                   log=launched("jre/bin/client")[:3] + ["describe", "destroy"]),
+                   log=launched("jre/bin/client")[:3] + ["describe", "detach", "destroy"]),
     private_launch("the main class is missing", control="no-class", code=FAILED,
                    out=error(b"Could not find the main class com/example/App.\n"),
-                   log=launched("jre/bin/client")[:4] + ["describe", "destroy"]),
+                   log=launched("jre/bin/client")[:4] + ["describe", "detach", "destroy"]),
     private_launch("no main method, exception pending: described, then reported", control="no-main", code=FAILED,
                    merged=True, out=DESCRIBED + error(b"No main method found in specified class.\n"),
-                   log=launched("jre/bin/client")[:5] + ["describe", "destroy"]),
+                   log=launched("jre/bin/client")[:5] + ["describe", "detach", "destroy"]),
     private_launch("no main method, nothing pending", control="no-main-quiet", code=FAILED,
                    out=error(b"No main method found in specified class.\n"),
-                   log=launched("jre/bin/client")[:5] + ["destroy"]),
+                   log=launched("jre/bin/client")[:5] + ["detach", "destroy"]),
     private_launch("the argument array cannot be built", control="array-fails", code=FAILED, args=b"a",
-                   log=launched("jre/bin/client")[:5] + ["describe", "destroy"]),
+                   log=launched("jre/bin/client")[:5] + ["describe", "detach", "destroy"]),
     # The exception stays pending when the thread detaches: the VM hands it
     # to the thread's uncaught-exception handler, whose default describes it.
     private_launch("main throws: described by the VM as the thread detaches, still 0", control="main-throws",
@@ -260,6 +261,20 @@ CASES = [
                    log=launched("jre/bin/client", args=("a",))[:-2]),
     private_launch("the thread fails to detach", control="detach-fails", code=FAILED,
                    log=launched("jre/bin/client")),
+
+    # main runs on a thread of its own, whose stack the last -Xss sets, as
+    # under java; without one it is the program's default (2 MB). The first
+    # thread's stack is the program's own, whatever the options say. (Wine
+    # reserves at least 1 MB for a thread's stack.)
+    private_launch("main's thread: -Xss16m sets its stack", control="main-stack", settings=ini(params="-Xss16m"),
+                   log=launched("jre/bin/client", options=("-Djava.class.path=app.jar", "-Xss16m"))[:-2] +
+                   ["stack 16777216", "detach", "destroy"]),
+    private_launch("main's thread: the last -Xss counts", control="main-stack",
+                   settings=ini(params="-Xss16m -Xmx64m -Xss4m"),
+                   log=launched("jre/bin/client", options=("-Djava.class.path=app.jar", "-Xss16m", "-Xmx64m",
+                                                           "-Xss4m"))[:-2] + ["stack 4194304", "detach", "destroy"]),
+    private_launch("main's thread: the program's default stack without -Xss", control="main-stack",
+                   log=launched("jre/bin/client")[:-2] + ["stack 2097152", "detach", "destroy"]),
 
     # Loading the VM library.
     private_launch("the library lacks JNI_GetDefaultJavaVMInitArgs", files=dict(runtime("jre", library=None),
@@ -463,6 +478,13 @@ CASES += [
                    log=launched("jre/bin/client", args=("\u20ac", "caf\xe9"))),
     private_launch("the code page decodes the main class", settings=ini(main="app.Caf\xe9"),
                    log=launched("jre/bin/client", main="app/Caf\xe9")),
+    # Characters outside the code page reach main whole: the ANSI command
+    # line would give the look-alikes Archive.txt and Omega.txt, and '?' for
+    # the rest.
+    private_launch("arguments outside the code page reach main whole",
+                   args='\u0100rchive.txt \u03a9mega.txt "\u65e5\u672c \U0001f600" \u0100',
+                   log=launched("jre/bin/client", args=("\u0100rchive.txt", "\u03a9mega.txt",
+                                                        "\u65e5\u672c \U0001f600", "\u0100"))),
 ]
 
 
@@ -686,13 +708,15 @@ def check(case, arch):
             wfolder = case.drive + ":"
         winrun.import_registry(registry_text(arch, case.registry, case.keys, wfolder), folder)
         program = (wfolder + "\\" + case.program.replace("/", "\\")).encode("latin-1")
-        command = b'"' + program + b'"' + (b" " + case.args if case.args else b"")
+        wide = isinstance(case.args, str)
+        args = case.args.encode("utf-8") if wide else case.args
+        command = b'"' + program + b'"' + (b" " + args if args else b"")
         cwd = os.path.join(folder, case.cwd)
         os.makedirs(cwd, exist_ok=True)
         env = {name: value.replace("{dir}", wfolder) for name, value in case.env.items()}
         if case.trace is not None:
             env["TANDEM_TRACE"] = wfolder + "\\trace.txt"
-        out, err, code = winrun.run(command, cwd, env=env, merged=case.merged)
+        out, err, code = winrun.run(command, cwd, env=env, merged=case.merged, wide=wide)
         problems = []
         expected_out = case.out.replace(b"{dir}", wfolder.encode("latin-1"))
         if out != expected_out:

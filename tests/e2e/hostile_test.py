@@ -129,7 +129,7 @@ CASES = [
     # the modified UTF-8 that the VM takes.
     private("a main class name outside ASCII is reported as written", settings=ini(main="app.Caf\xe9"),
             control="no-class", code=FAILED, out=error(b"Could not find the main class app/Caf\xe9.\n"),
-            log=launched("jre/bin/client", main="app/Caf\xe9")[:4] + ["describe", "destroy"]),
+            log=launched("jre/bin/client", main="app/Caf\xe9")[:4] + ["describe", "detach", "destroy"]),
 
     # Program paths outside the code page (1252): '?' would name other files.
     private("a Greek folder", program="\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac/App.exe",
@@ -218,7 +218,7 @@ CASES_932 = [
             log=launched("jre/bin/client", args=(HYO + " " + SO, SO + '\\"' + HYO, "\\" + HYO + "\\", SO, HYO))),
     private("a double-byte main class name is reported as written", settings=ini(main=HYO + "." + SO),
             control="no-class", code=FAILED, out=error(("Could not find the main class %s/%s.\n" % (HYO, SO)).encode("cp932")),
-            log=launched("jre/bin/client", main=HYO + "/" + SO)[:4] + ["describe", "destroy"]),
+            log=launched("jre/bin/client", main=HYO + "/" + SO)[:4] + ["describe", "detach", "destroy"]),
     # 255 double-byte characters take 510 bytes: more than the enumeration's
     # 260. The name is passed over and the scan goes on to the next name.
     Hostile("a subkey name of 255 double-byte characters is passed over", settings=ini(maximum="any"),

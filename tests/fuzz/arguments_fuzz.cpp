@@ -1,12 +1,12 @@
-// The splitter and the trimmer, under code page 932.
+// The splitter, under code page 932 and in UTF-16, and the trimmer.
 //  - Tokens made of whole characters, joined into a line (quoted when they
 //    hold a space or are empty, a quoted token optionally left unclosed at the
 //    end), split back into exactly the same tokens.
-//  - Arbitrary text splits without failing, into tokens found in the text in
-//    order.
-//  - Trimming with an arbitrary class of space bytes removes exactly the
-//    leading and trailing characters of that class, on character boundaries,
-//    and trimming again changes nothing.
+//  - Arbitrary text, narrow or UTF-16, splits without failing, into tokens
+//    found in the text in order.
+//  - Trimming UTF-16 with an arbitrary class of space units removes exactly
+//    the leading and trailing units of that class, and trimming again
+//    changes nothing.
 #include <string.h>
 
 #include <string>
@@ -19,10 +19,11 @@
 namespace {
 
 bool spaceIncludesAscii;
-unsigned char spaceLow, spaceHigh;
+unsigned short spaceLow, spaceHigh;
 
-bool isChosenSpace(unsigned char byte) {
-    return (spaceIncludesAscii && isAsciiSpace(byte)) || (byte >= spaceLow && byte <= spaceHigh);
+bool isChosenSpace(unsigned short unit) {
+    return (spaceIncludesAscii && unit < 0x80 && isAsciiSpace(static_cast<unsigned char>(unit))) ||
+           (unit >= spaceLow && unit <= spaceHigh);
 }
 
 std::vector<std::string> split(const char* text) {
@@ -87,22 +88,33 @@ void checkArbitraryText(const std::string& text) {
     }
 }
 
-void checkTrim(const std::string& original) {
-    std::vector<size_t> starts = characterStarts(original.c_str());
-    size_t characters = starts.size() - 1;
-    size_t first = 0;
-    while (first < characters && isChosenSpace(static_cast<unsigned char>(original[starts[first]]))) ++first;
-    size_t last = characters;  // one past the last character kept
-    while (last > first && isChosenSpace(static_cast<unsigned char>(original[starts[last - 1]]))) --last;
-    std::string expected = original.substr(starts[first], starts[last] - starts[first]);
+void checkWideArbitraryText(const std::u16string& text) {
+    const unsigned short* units = reinterpret_cast<const unsigned short*>(text.data());
+    StringList list;
+    FUZZ_CHECK(splitArguments(units, units + text.size(), list));
+    size_t cursor = 0;
+    for (int i = 0; i < list.count(); ++i) {
+        FUZZ_CHECK(list.lengthAt(i) % 2 == 0);
+        std::u16string token(reinterpret_cast<const char16_t*>(list.at(i)), static_cast<size_t>(list.lengthAt(i)) / 2);
+        size_t at = text.find(token, cursor);
+        FUZZ_CHECK(at != std::u16string::npos);
+        cursor = at + token.size();
+    }
+}
 
-    String text;
-    FUZZ_CHECK(text.assign(original.c_str()));
-    trimWhitespace(text, isChosenSpace);
-    FUZZ_CHECK(std::string(text.text(), static_cast<size_t>(text.length())) == expected);
-    FUZZ_CHECK(strlen(text.text()) == static_cast<size_t>(text.length()));
-    trimWhitespace(text, isChosenSpace);
-    FUZZ_CHECK(std::string(text.text()) == expected);
+void checkTrim(const std::u16string& original) {
+    size_t first = 0;
+    while (first < original.size() && isChosenSpace(original[first])) ++first;
+    size_t last = original.size();  // one past the last unit kept
+    while (last > first && isChosenSpace(original[last - 1])) --last;
+    std::u16string expected = original.substr(first, last - first);
+
+    const unsigned short* start = reinterpret_cast<const unsigned short*>(original.data());
+    const unsigned short* end = start + original.size();
+    trimWhitespace(start, end, isChosenSpace);
+    FUZZ_CHECK(std::u16string(reinterpret_cast<const char16_t*>(start), static_cast<size_t>(end - start)) == expected);
+    trimWhitespace(start, end, isChosenSpace);
+    FUZZ_CHECK(std::u16string(reinterpret_cast<const char16_t*>(start), static_cast<size_t>(end - start)) == expected);
 }
 
 }  // namespace
@@ -114,12 +126,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     spaceIncludesAscii = input.ConsumeBool();
-    spaceLow = input.ConsumeIntegral<unsigned char>();
-    spaceHigh = input.ConsumeIntegral<unsigned char>();
-    // The launcher's text never holds a zero byte: it ends at the first one.
-    std::string text = input.ConsumeRemainingBytesAsString();
-    text.resize(strlen(text.c_str()));
-    checkArbitraryText(text);
-    checkTrim(text);
+    spaceLow = input.ConsumeIntegral<unsigned short>();
+    spaceHigh = input.ConsumeIntegral<unsigned short>();
+    std::string bytes = input.ConsumeRemainingBytesAsString();
+    // UTF-16 text: the bytes in pairs, as a command line reaches the launcher.
+    std::u16string units(bytes.size() / 2, u'\0');
+    memcpy(&units[0], bytes.data(), units.size() * 2);
+    checkWideArbitraryText(units);
+    checkTrim(units);
+    // The launcher's narrow text never holds a zero byte: it ends at the first one.
+    bytes.resize(strlen(bytes.c_str()));
+    checkArbitraryText(bytes);
     return 0;
 }

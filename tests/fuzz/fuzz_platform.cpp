@@ -45,7 +45,10 @@ bool environmentVariable(const char* name, String& out) {
 
 // The rest of the platform is never reached by the targets; it only has to
 // exist for the core's sources to link.
-const char* processCommandLine() { return ""; }
+const unsigned short* processCommandLine() {
+    static const unsigned short none[] = {0};
+    return none;
+}
 bool fileExists(const char*) { return false; }
 bool readFileStart(const char*, int, String&) { return false; }
 int lastSystemError() { return 2; }
@@ -54,7 +57,7 @@ bool RegistryKey::open(RegistryRoot, const char*) { return false; }
 bool RegistryKey::readString(const char*, String&) const { return false; }
 bool RegistryKey::subkeyNames(StringList&) const { return true; }
 void RegistryKey::close() { handle_ = 0; }
-bool isCommandLineSpace(unsigned char byte) { return byte == ' '; }
+bool isCommandLineSpace(unsigned short unit) { return unit == ' '; }
 void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 void destroySplashScreen(JavaLauncher&) {}
 bool loadVmLibrary(const char*, VmLibrary&, WindowHandle) { return false; }

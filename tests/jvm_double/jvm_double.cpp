@@ -220,6 +220,9 @@ struct Switches {
     bool mainPrints;
     bool toStringThrows;
     bool logHooks;
+    // What main's thread is: the stack it reserves, and its COM apartment.
+    bool mainStack;
+    bool mainApartment;
 };
 
 Switches switches;
@@ -249,7 +252,8 @@ bool applySwitch(const char* word) {
         {"main-box", &Switches::mainBox},           {"create-aborts", &Switches::createAborts},
         {"main-aborts", &Switches::mainAborts},     {"main-prints", &Switches::mainPrints},
         {"to-string-throws", &Switches::toStringThrows}, {"log-hooks", &Switches::logHooks},
-        {"create-fails-saying", &Switches::createFailsSaying},
+        {"create-fails-saying", &Switches::createFailsSaying}, {"main-stack", &Switches::mainStack},
+        {"main-apartment", &Switches::mainApartment},
     };
     for (size_t i = 0; i < sizeof flags / sizeof flags[0]; ++i) {
         if (strcmp(word, flags[i].name) == 0) {
@@ -955,6 +959,38 @@ void loadLate() {
     log(line.add(static_cast<long long>(probe())));
 }
 
+// "stack <bytes>": the stack that the calling thread reserves.
+void logStack() {
+    typedef void(WINAPI * Limits)(ULONG_PTR*, ULONG_PTR*);
+    Limits limits = reinterpret_cast<Limits>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetCurrentThreadStackLimits")));
+    if (!limits) unexpectedCall("GetCurrentThreadStackLimits");
+    ULONG_PTR low = 0, high = 0;
+    limits(&low, &high);
+    Line line;
+    log(line.add("stack ").add(static_cast<long long>(high - low)));
+}
+
+// "apartment <kind>": what a library that needs a multithreaded COM
+// apartment finds on the calling thread. It asks for one: "none" when the
+// thread was in no apartment, "multithreaded" when it was in that one
+// already, "single-threaded" when it cannot change the thread's
+// (RPC_E_CHANGED_MODE). ole32 is loaded only when asked, as user32 is.
+void logApartment() {
+    typedef HRESULT(WINAPI * Initialize)(void*, DWORD);
+    typedef void(WINAPI * Uninitialize)();
+    HMODULE ole32 = LoadLibraryA("ole32.dll");
+    Initialize initialize = reinterpret_cast<Initialize>(reinterpret_cast<void*>(GetProcAddress(ole32, "CoInitializeEx")));
+    Uninitialize uninitialize =
+        reinterpret_cast<Uninitialize>(reinterpret_cast<void*>(GetProcAddress(ole32, "CoUninitialize")));
+    if (!initialize || !uninitialize) unexpectedCall("CoInitializeEx");
+    HRESULT result = initialize(0, COINIT_MULTITHREADED);
+    if (SUCCEEDED(result)) uninitialize();
+    Line line;
+    log(line.add("apartment ").add(result == S_OK ? "none" : result == S_FALSE ? "multithreaded"
+                                   : result == RPC_E_CHANGED_MODE ? "single-threaded" : "unknown"));
+}
+
 // main(String[]): logs what the Java program would receive. A null element
 // logs as "arg <i>" without the space that an empty string leaves. As with
 // NewObject, the C++ wrapper comes through the V slot.
@@ -976,6 +1012,8 @@ void callMain(size_t slot, jclass type, jmethodID id, va_list arguments) {
         log(line);
     }
     if (switches.lateLibrary[0]) loadLate();
+    if (switches.mainStack) logStack();
+    if (switches.mainApartment) logApartment();
     if (switches.mainWaits || switches.mainWindow || switches.mainBox) logSplash("main");
     if (switches.mainWaits) {
         // A main that waits without a window, and without pumping messages.

@@ -4,6 +4,7 @@
 #include "fake_platform.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include <ctype.h>
 
@@ -63,7 +64,14 @@ bool getModulePath(String& out, WindowHandle owner) {
     return out.assign(fake.modulePath.c_str());
 }
 
-const char* processCommandLine() { return fake.commandLine.c_str(); }
+// The command line's bytes, each taken as one UTF-16 unit (Latin-1).
+const unsigned short* processCommandLine() {
+    static std::vector<unsigned short> units;
+    units.assign(fake.commandLine.begin(), fake.commandLine.end());
+    for (unsigned short& unit : units) unit &= 0xFF;
+    units.push_back(0);
+    return units.data();
+}
 
 bool readProfileString(const char* path, const char* section, const char* key, String& out, bool) {
     auto found = fake.profile.find(profileKey(path, section, key));
@@ -154,7 +162,7 @@ void RegistryKey::close() { handle_ = 0; }
 
 void showError(WindowHandle, const char* message) { fake.messages.push_back(message); }
 
-bool isCommandLineSpace(unsigned char byte) { return isAsciiSpace(byte); }
+bool isCommandLineSpace(unsigned short unit) { return unit < 0x80 && isAsciiSpace(static_cast<unsigned char>(unit)); }
 
 void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 
@@ -171,3 +179,14 @@ std::vector<std::string> entries(const StringList& list) {
     for (int i = 0; i < list.count(); ++i) out.emplace_back(list.at(i), list.lengthAt(i));
     return out;
 }
+
+std::vector<std::u16string> wideEntries(const StringList& list) {
+    std::vector<std::u16string> out;
+    for (int i = 0; i < list.count(); ++i) {
+        std::u16string entry(static_cast<size_t>(list.lengthAt(i)) / 2, u'\0');
+        memcpy(&entry[0], list.at(i), entry.size() * 2);
+        out.push_back(entry);
+    }
+    return out;
+}
+

@@ -61,3 +61,5 @@ class StringList;
 
 // The entries of a list, each taken with its recorded length.
 std::vector<std::string> entries(const StringList& list);
+// The entries of a list of UTF-16 texts.
+std::vector<std::u16string> wideEntries(const StringList& list);

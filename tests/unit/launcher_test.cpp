@@ -47,7 +47,7 @@ TEST_F(Prepare, Outcomes) {
         EXPECT_EQ(row.ready, launcher.prepare()) << row.what;
         EXPECT_STREQ(row.library.c_str(), launcher.vmLibraryPath.text()) << row.what;
         EXPECT_EQ(row.messages, fake.messages) << row.what;
-        EXPECT_EQ((Entries{"file.txt"}), entries(launcher.programArguments)) << row.what;
+        EXPECT_EQ((std::vector<std::u16string>{u"file.txt"}), wideEntries(launcher.programArguments)) << row.what;
     }
 }
 
@@ -63,4 +63,35 @@ TEST_F(Prepare, ModulePathFailureIsReportedOnce) {
     JavaLauncher launcher;
     EXPECT_FALSE(launcher.prepare());
     EXPECT_EQ(1u, fake.messages.size());
+}
+
+// The stack of main's thread: the last -Xss, as the VM reads its sizes.
+TEST(RequestedStackSize, LastXssOption) {
+    const size_t M = 1 << 20;
+    struct { Entries options; size_t size; } rows[] = {
+        {{}, 0},
+        {{"-Djava.class.path=app.jar", "-Xmx512m"}, 0},
+        {{"-Xss16m"}, 16 * M},
+        {{"-Xss512k"}, 512 * 1024},
+        {{"-Xss512K"}, 512 * 1024},
+        {{"-Xss2M"}, 2 * M},
+        {{"-Xss1g"}, 1024 * M},
+        {{"-Xss2097152"}, 2 * M},
+        {{"-Xss1m", "-Xmx64m", "-Xss4m"}, 4 * M},
+        // The last one counts, even one the VM will refuse: it says why.
+        {{"-Xss4m", "-Xssfoo"}, 0},
+        {{"-Xss"}, 0},
+        {{"-Xssm"}, 0},
+        {{"-Xss4mb"}, 0},
+        {{"-Xss99999999999999999999"}, 0},
+        // Neither its other spelling nor another option.
+        {{"-XX:ThreadStackSize=4096"}, 0},
+        {{"-xss4m"}, 0},
+        {{"-Dx=-Xss4m"}, 0},
+    };
+    for (const auto& row : rows) {
+        StringList options;
+        for (const std::string& option : row.options) ASSERT_TRUE(options.append(option.c_str()));
+        EXPECT_EQ(row.size, requestedStackSize(options)) << ::testing::PrintToString(row.options);
+    }
 }

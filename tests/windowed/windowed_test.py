@@ -52,13 +52,15 @@ def png(width, height):
             + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
-def ini(class_path="app.jar", main="com.example.App", splash=None, shadow=None, error_log=None):
+def ini(class_path="app.jar", main="com.example.App", splash=None, shadow=None, error_log=None, params=None):
     lines = []
     if class_path is not None:
         lines += ["[Class Path]", "Class Path=" + class_path]
     lines.append("[Java Runtime Environment]")
     if main is not None:
         lines.append("Main Class=" + main)
+    if params is not None:
+        lines.append("Virtual Machine Parameters=" + params)
     if error_log is not None:
         lines.append("Error Log=" + error_log)
     if splash is not None or shadow is not None:
@@ -121,10 +123,11 @@ def with_runtime(files=None):
     return runtime
 
 
-def launched(args=(), main=()):
-    """The double's log of a whole launch; main: what main logged."""
-    log = ["load {dir}\\jre\\bin\\client\\double\\jvm.dll", "create version=65538 options=1 ignoreUnrecognized=0",
-           "option -Djava.class.path=app.jar", "findclass com/example/App",
+def launched(args=(), main=(), options=()):
+    """The double's log of a whole launch; main: what main logged; options: those after the class path."""
+    log = ["load {dir}\\jre\\bin\\client\\double\\jvm.dll",
+           "create version=65538 options=%d ignoreUnrecognized=0" % (1 + len(options)),
+           "option -Djava.class.path=app.jar"] + ["option " + o for o in options] + ["findclass com/example/App",
            "getstaticmethod main ([Ljava/lang/String;)V", "main %d" % len(args)]
     return log + ["arg %d %s" % (i, a) for i, a in enumerate(args)] + list(main) + ["detach", "destroy"]
 
@@ -210,7 +213,16 @@ CASES = [
     Case("no main method, exception pending: described, then told in a box", settings=ini(splash="s.bmp"),
          files=with_runtime(SMALL), control="no-main",
          boxes=[(b"No main method found in specified class.\n", "splash", "describe")], splash=shown(PLAIN_CLASS),
-         log=launched()[:5] + ["describe", "destroy"]),
+         log=launched()[:5] + ["describe", "detach", "destroy"]),
+
+    # main runs on a thread of its own, as under java: outside the first
+    # thread's COM apartment (single-threaded), so that a library that needs
+    # a multithreaded one gets it, and with the stack that -Xss asks for.
+    Case("main's thread: in no COM apartment, with the stack of -Xss16m, under the splash",
+         settings=ini(splash="s.bmp", params="-Xss16m"), files=with_runtime(SMALL),
+         control="main-apartment\r\nmain-stack", code=0, splash=PROBED,
+         log=launched(main=["stack 16777216", "apartment none"], options=["-Xss16m"]),
+         probe=["create splash=visible", "destroy splash=none"]),
 
     # Applications that do not return from main at once. The double logs the
     # splash window's state as the launcher's own process sees it. The screen
@@ -231,7 +243,7 @@ CASES = [
          settings=ini(splash="s.bmp"), files=with_runtime(SMALL), control="create-window=3000\r\nno-class",
          gives_way=200,
          boxes=[(b"Could not find the main class com/example/App.\n", "none")], splash=PROBED,
-         log=launched()[:3] + ["window splash=none", "findclass com/example/App", "describe", "destroy"],
+         log=launched()[:3] + ["window splash=none", "findclass com/example/App", "describe", "detach", "destroy"],
          probe=["create splash=visible", "destroy splash=none"]),
 ]
 
