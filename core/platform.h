@@ -18,6 +18,7 @@ bool getModulePath(String& out, WindowHandle owner);
 const unsigned short* processCommandLine();
 
 // One value of a settings file; a missing file, section or key reads as "".
+// A value that starts and ends with a quote keeps its quotes.
 // False when memory runs out or the value is too long to be read whole; out
 // is then unchanged.
 bool readProfileString(const char* path, const char* section, const char* key, String& out);
