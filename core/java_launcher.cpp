@@ -127,7 +127,8 @@ size_t requestedStackSize(const StringList& vmOptions) {
         const char* digits = p;
         unsigned long long value = 0;
         while (*p >= '0' && *p <= '9' && value <= 0xFFFFFFFFu) value = value * 10 + static_cast<unsigned>(*p++ - '0');
-        bool read = p > digits;
+        // At most 32 bits of number, so that the unit's shift cannot wrap.
+        bool read = p > digits && value <= 0xFFFFFFFFu;
         int shift = *p == 'k' || *p == 'K' ? 10 : *p == 'm' || *p == 'M' ? 20 : *p == 'g' || *p == 'G' ? 30 : 0;
         if (shift) ++p;
         value <<= shift;

@@ -116,7 +116,13 @@ bool readProfileString(const char* path, const char* section, const char* key, S
         String& text = texts[i];
         DWORD size = 256;
         for (;; size *= 2) {
-            if (size > largest || !text.reserve(static_cast<int>(size))) return false;
+            if (size > largest || !text.reserve(static_cast<int>(size))) {
+                // A section that cannot be read whole leaves the value as
+                // the reader gave it.
+                if (i == 0) return false;
+                text.clear();
+                break;
+            }
             // A text that had to be cut is as long as its room allows: the
             // room but its terminator, and the section's but its two.
             DWORD length = i ? GetPrivateProfileSectionA(section, text.data(), size, path)

@@ -45,10 +45,10 @@ bool openSettings(const char* programPath, SettingsFile& settings, WindowHandle 
     }
     // A drive's root keeps its backslash: "E:" alone would name the current
     // folder of drive E:.
+    const char* folder = settings.programFolder.text();
+    const char* colon = findLastChar(folder, ':');
     int length = settings.programFolder.length();
-    if (length > 0 && !(length >= 2 && settings.programFolder.text()[length - 2] == ':')) {
-        settings.programFolder.truncate(length - 1);
-    }
+    if (length > 0 && !(colon && colon + 2 == folder + length)) settings.programFolder.truncate(length - 1);
     return true;
 }
 

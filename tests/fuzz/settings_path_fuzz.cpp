@@ -3,7 +3,8 @@
 // starts a character and no '\\' character follows it; a file name without a
 // '.' gives no path and leaves the output alone. openSettings agrees, never
 // shows a message for it, and names the program's folder (for %EXEDIR%) as
-// the path up to its last '\' character, without it unless it ends a drive.
+// the path up to its last '\' character, without it unless the folder is a
+// drive's root: the character before it is ':'.
 #include <string.h>
 
 #include <string>
@@ -43,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (named) {
         FUZZ_CHECK(settings.path.equals(out.text()));
         std::string folder = nameStart ? path.substr(0, nameStart - 1) : "";
-        // A drive's root keeps its backslash ("E:\\", not "E:").
-        if (!folder.empty() && folder.back() == ':') folder += '\\';
+        std::vector<size_t> folderStarts = characterStarts(folder.c_str());
+        if (folderStarts.size() > 1 && folder[folderStarts[folderStarts.size() - 2]] == ':') folder += '\\';
         FUZZ_CHECK(std::string(settings.programFolder.text()) == folder);
     }
     return 0;

@@ -84,6 +84,8 @@ TEST(RequestedStackSize, LastXssOption) {
         {{"-Xssm"}, 0},
         {{"-Xss4mb"}, 0},
         {{"-Xss99999999999999999999"}, 0},
+        // 6 * 2^32 GB would wrap to 2^63 bytes in 64 bits.
+        {{"-Xss25769803776g"}, 0},
         // Neither its other spelling nor another option.
         {{"-XX:ThreadStackSize=4096"}, 0},
         {{"-xss4m"}, 0},
