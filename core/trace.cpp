@@ -1,23 +1,12 @@
 #include "trace.h"
 
+#include "format.h"
 #include "platform.h"
 #include "text.h"
 
 namespace {
 
 AppendFile traceFile;
-
-bool appendNumber(String& line, int number) {
-    char digits[12];
-    int at = sizeof digits;
-    unsigned int value = number < 0 ? 0u - static_cast<unsigned int>(number) : static_cast<unsigned int>(number);
-    do {
-        digits[--at] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value);
-    if (number < 0) digits[--at] = '-';
-    return line.append(digits + at, static_cast<int>(sizeof digits) - at);
-}
 
 }  // namespace
 
@@ -31,7 +20,7 @@ bool tracing() { return traceFile.isOpen(); }
 void trace(const char* what, const char* detail) {
     if (!tracing()) return;
     String time, line;
-    if (!appendNumber(time, millisecondsSinceStart())) return;
+    if (!formatMessage(time, "%d", "", millisecondsSinceStart())) return;
     // The time right-aligned in six places; the line written in one piece,
     // so that the lines of two threads never mix.
     bool whole = line.assign("      ", time.length() < 6 ? 6 - time.length() : 0) && line.append(time.text()) &&
@@ -42,5 +31,5 @@ void trace(const char* what, const char* detail) {
 
 void traceNumber(const char* what, int number) {
     String text;
-    if (tracing() && appendNumber(text, number)) trace(what, text.text());
+    if (tracing() && formatMessage(text, "%d", "", number)) trace(what, text.text());
 }
