@@ -17,15 +17,23 @@ bool getModulePath(String& out, WindowHandle owner);
 // The command line of the process, program name included, in UTF-16.
 const unsigned short* processCommandLine();
 
+// The last system error of a text that the ANSI code page cannot represent
+// exactly (ERROR_NO_UNICODE_TRANSLATION). Text is read in UTF-16 and such a
+// text is refused, never taken with look-alikes or '?' in it: it would name
+// another file, folder or value.
+const int outsideCodePage = 1113;
+
 // One value of a settings file; a missing file, section or key reads as "".
 // With keepQuotes, a value that starts and ends with '"' keeps its quotes,
-// which the profile reader alone takes off. False when memory runs out or
-// the value is too long to be read whole; out is then unchanged.
+// which the profile reader alone takes off. False when memory runs out, the
+// value is too long to be read whole, or the code page cannot represent it
+// (the last system error is then outsideCodePage); out is then not the value.
 bool readProfileString(const char* path, const char* section, const char* key, String& out,
                        bool keepQuotes = false);
 
-// The value of an environment variable. False when it is not set or empty;
-// out is then unchanged. name may be out's own text.
+// The value of an environment variable. False when it is not set or empty,
+// or when the code page cannot represent it (the last system error is then
+// outsideCodePage); out is then not the value. name may be out's own text.
 bool environmentVariable(const char* name, String& out);
 
 // True when a file or directory of that path exists.
@@ -91,8 +99,8 @@ private:
 };
 
 // Converts length UTF-16 units to ANSI text in out, for showing the user;
-// characters outside the code page become the system's stand-ins. False when
-// memory runs out.
+// characters outside the code page become its default character ('?'), never
+// a look-alike. False when memory runs out.
 bool utf16ToAnsi(const unsigned short* units, int length, String& out);
 
 // Converts UTF-8 text to ANSI text in out. False when a character has no
@@ -120,8 +128,9 @@ public:
     bool open(RegistryRoot root, const char* path);
     bool openLocalMachine(const char* path) { return open(localMachine, path); }
     // Reads a string value (REG_SZ or REG_EXPAND_SZ, unexpanded). The output
-    // changes only when true is returned; a value stored without data, or of
-    // another type, reads as false.
+    // is the value only when true is returned; a value stored without data,
+    // of another type, or that the code page cannot represent (the last
+    // system error is then outsideCodePage) reads as false.
     bool readString(const char* name, String& out) const;
     // Appends the names of the subkeys in the registry's order; nothing when
     // no key is held. A name too long for the enumeration is passed over.

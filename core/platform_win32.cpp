@@ -29,7 +29,7 @@ private:
 // start that maps no DLL it does not use is a little faster.
 struct RegistryFunctions {
     LONG(WINAPI* open)(HKEY, LPCSTR, DWORD, REGSAM, PHKEY);
-    LONG(WINAPI* query)(HKEY, LPCSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
+    LONG(WINAPI* query)(HKEY, LPCWSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
     LONG(WINAPI* enumerate)(HKEY, DWORD, LPSTR, LPDWORD, LPDWORD, LPSTR, LPDWORD, PFILETIME);
     LONG(WINAPI* close)(HKEY);
 };
@@ -48,7 +48,7 @@ bool loadRegistry() {
     };
     static const Import imports[] = {
         {reinterpret_cast<FARPROC*>(&registry.open), "RegOpenKeyExA"},
-        {reinterpret_cast<FARPROC*>(&registry.query), "RegQueryValueExA"},
+        {reinterpret_cast<FARPROC*>(&registry.query), "RegQueryValueExW"},
         {reinterpret_cast<FARPROC*>(&registry.enumerate), "RegEnumKeyExA"},
         {reinterpret_cast<FARPROC*>(&registry.close), "RegCloseKey"},
     };
@@ -60,10 +60,45 @@ bool loadRegistry() {
 
 }  // namespace
 
+namespace {
+
+const WCHAR* units(const String& text) { return reinterpret_cast<const WCHAR*>(text.text()); }
+
+// text in UTF-16, with its terminating zero, in the bytes of out.
+bool widen(const char* text, String& out) {
+    int length = static_cast<int>(strlen(text));
+    if (!out.reserve(length * 2 + 1)) return false;
+    int count = ansiToUtf16(text, length, reinterpret_cast<unsigned short*>(out.data()));
+    out.setLength(count * 2);
+    out.data()[count * 2 + 1] = 0;
+    return true;
+}
+
+// Converts count UTF-16 units to ANSI text in out, without best-fit
+// look-alikes: a character outside the code page would otherwise come back as
+// another one, and a path with it would name another file. out must not hold
+// wide. False when memory runs out (out is then unchanged); or when a
+// character has no exact counterpart, with the last system error
+// outsideCodePage and, for showing, the text in out with the code page's
+// default character for each such one.
+bool narrowExactly(const WCHAR* wide, int count, String& out) {
+    // A UTF-8 code page represents every character, and takes neither the
+    // flag nor the check.
+    BOOL lost = FALSE;
+    bool utf8 = GetACP() == CP_UTF8;
+    int size = count * 3;
+    if (!out.reserve(size)) return false;
+    out.setLength(count > 0 ? WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, wide, count, out.data(),
+                                                  size, 0, utf8 ? 0 : &lost)
+                            : 0);
+    if (lost) SetLastError(outsideCodePage);
+    return !lost;
+}
+
+}  // namespace
+
 bool getModulePath(String& out, WindowHandle owner) {
-    // Read in UTF-16, whole, then converted with the ANSI code page without
-    // best-fit look-alikes: a path that the code page cannot represent would
-    // otherwise reach us with '?' or look-alikes in it and name another file.
+    // Read in UTF-16, whole, then converted exactly.
     const DWORD capacity = 32768;
     String wide, path;
     if (!wide.reserve(capacity * sizeof(WCHAR))) {
@@ -77,32 +112,28 @@ bool getModulePath(String& out, WindowHandle owner) {
                     static_cast<int>(GetLastError()));
         return false;
     }
-    // A UTF-8 code page represents every path, and takes neither the flag
-    // nor the check.
-    BOOL lost = FALSE;
-    bool utf8 = GetACP() == CP_UTF8;
-    DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    int size = static_cast<int>(length) * 3;
-    if (!path.reserve(size)) {
-        reportOutOfMemory(owner);
-        return false;
+    if (narrowExactly(widePath, static_cast<int>(length), path)) {
+        out.swap(path);
+        return true;
     }
-    path.setLength(WideCharToMultiByte(CP_ACP, flags, widePath, static_cast<int>(length), path.data(), size, 0,
-                                       utf8 ? 0 : &lost));
-    if (lost) {
+    if (lastSystemError() == outsideCodePage) {
         notifyError(owner,
                     "Path %s has characters outside the system's code page: move the program, or change the "
                     "language for non-Unicode programs.\n",
                     path.text());
-        return false;
+    } else {
+        reportOutOfMemory(owner);
     }
-    out.swap(path);
-    return true;
+    return false;
 }
 
 const unsigned short* processCommandLine() { return reinterpret_cast<const unsigned short*>(GetCommandLineW()); }
 
 bool readProfileString(const char* path, const char* section, const char* key, String& out, bool keepQuotes) {
+    // Read in UTF-16, and converted exactly: a settings file in UTF-16 can
+    // hold characters that the code page cannot.
+    String widePath, wideSection, wideKey;
+    if (!widen(path, widePath) || !widen(section, wideSection) || !widen(key, wideKey)) return false;
     // The value as the profile reader gives it, then, only to keep quotes,
     // the section's lines ("name=value", each ended by a zero, then one more
     // zero). Each buffer doubles until its text fits; past this size a text
@@ -116,7 +147,7 @@ bool readProfileString(const char* path, const char* section, const char* key, S
         String& text = texts[i];
         DWORD size = 256;
         for (;; size *= 2) {
-            if (size > largest || !text.reserve(static_cast<int>(size))) {
+            if (size > largest || !text.reserve(static_cast<int>(size) * 2)) {
                 // A section that cannot be read whole leaves the value as
                 // the reader gave it.
                 if (i == 0) return false;
@@ -125,21 +156,27 @@ bool readProfileString(const char* path, const char* section, const char* key, S
             }
             // A text that had to be cut is as long as its room allows: the
             // room but its terminator, and the section's but its two.
-            DWORD length = i ? GetPrivateProfileSectionA(section, text.data(), size, path)
-                             : GetPrivateProfileStringA(section, key, "", text.data(), size, path);
+            WCHAR* buffer = reinterpret_cast<WCHAR*>(text.data());
+            DWORD length = i ? GetPrivateProfileSectionW(units(wideSection), buffer, size, units(widePath))
+                             : GetPrivateProfileStringW(units(wideSection), units(wideKey), 0, buffer, size,
+                                                        units(widePath));
             if (length != size - 1 - i) {
-                text.setLength(static_cast<int>(length));
+                text.setLength(static_cast<int>(length) * 2);
                 break;
             }
         }
     }
-    String& value = texts[0];
+    const WCHAR* value = units(texts[0]);
+    int count = texts[0].length() / 2;
     // The profile reader takes the quotes off a value that starts and ends
     // with one, which would join "-Da=b c" "-Dd=e" into one option and cut
     // another. The section's lines keep them: where the first line of the
     // key holds the value read in quotes, that is what was written.
-    for (char* line = texts[1].data(); *line; line += strlen(line) + 1) {
-        char* p = line;
+    for (const WCHAR* line = units(texts[1]); *line;) {
+        const WCHAR* end = line;
+        while (*end) ++end;
+        const WCHAR* p = line;
+        line = end + 1;
         const char* k = key;
         while (*p == ' ' || *p == '\t') ++p;
         // Key names are matched without regard to case, as the reader
@@ -149,29 +186,24 @@ bool readProfileString(const char* path, const char* section, const char* key, S
         while (*p == ' ' || *p == '\t') ++p;
         if (*k || *p != '=') continue;
         do ++p; while (*p == ' ' || *p == '\t');
-        char* end = p + strlen(p);
         while (end > p && (end[-1] == ' ' || end[-1] == '\t')) --end;
-        if (end - p == value.length() + 2 && *p == '"' && end[-1] == '"') {
-            end[-1] = 0;
-            bool quoted = value.equals(p + 1);
-            end[-1] = '"';
-            if (quoted && !value.assign(p, static_cast<int>(end - p))) return false;
+        if (end - p == count + 2 && *p == '"' && end[-1] == '"') {
+            int same = 0;
+            while (same < count && p[same + 1] == value[same]) ++same;
+            if (same == count) value = p, count += 2;
         }
         break;
     }
-    out.swap(value);
-    return true;
+    return narrowExactly(value, count, out);
 }
 
 bool environmentVariable(const char* name, String& out) {
-    DWORD size = GetEnvironmentVariableA(name, 0, 0);
-    String value;
-    if (size == 0 || !value.reserve(static_cast<int>(size))) return false;
-    DWORD length = GetEnvironmentVariableA(name, value.data(), size);
-    if (length == 0 || length >= size) return false;
-    value.setLength(static_cast<int>(length));
-    out.swap(value);
-    return true;
+    String wideName, value;
+    if (!widen(name, wideName)) return false;
+    DWORD size = GetEnvironmentVariableW(units(wideName), 0, 0);
+    if (size == 0 || !value.reserve(static_cast<int>(size) * 2)) return false;
+    DWORD length = GetEnvironmentVariableW(units(wideName), reinterpret_cast<WCHAR*>(value.data()), size);
+    return length != 0 && length < size && narrowExactly(units(value), static_cast<int>(length), out);
 }
 
 bool fileExists(const char* path) {
@@ -219,33 +251,18 @@ int ansiToUtf16(const char* text, int length, unsigned short* out) {
 }
 
 bool utf16ToAnsi(const unsigned short* units, int length, String& out) {
-    const WCHAR* wide = reinterpret_cast<const WCHAR*>(units);
-    int size = length > 0 ? WideCharToMultiByte(CP_ACP, 0, wide, length, 0, 0, 0, 0) : 0;
-    String text;
-    if (!text.reserve(size)) return false;
-    text.setLength(size > 0 ? WideCharToMultiByte(CP_ACP, 0, wide, length, text.data(), size, 0, 0) : 0);
-    out.swap(text);
-    return true;
+    // What the code page cannot show becomes its default character, never a
+    // look-alike that would name another file or class.
+    return narrowExactly(reinterpret_cast<const WCHAR*>(units), length, out) || lastSystemError() == outsideCodePage;
 }
 
 bool utf8ToAnsi(const char* text, String& out) {
-    int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, 0, 0);
+    int count = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, 0, 0);
     String wide, narrow;
-    if (units <= 0 || !wide.reserve(units * 2)) return false;
+    if (count <= 0 || !wide.reserve(count * 2)) return false;
     WCHAR* buffer = reinterpret_cast<WCHAR*>(wide.data());
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, buffer, units);
-    // A UTF-8 code page represents every character, and takes neither the
-    // flag nor the check.
-    BOOL lost = FALSE;
-    bool utf8 = GetACP() == CP_UTF8;
-    int size = WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, buffer, units, 0, 0, 0, 0);
-    if (size <= 0 || !narrow.reserve(size) ||
-        !WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, buffer, units, narrow.data(), size, 0,
-                             utf8 ? 0 : &lost) ||
-        lost) {
-        return false;
-    }
-    narrow.setLength(size - 1);
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, buffer, count);
+    if (!narrowExactly(buffer, count - 1, narrow)) return false;
     out.swap(narrow);
     return true;
 }
@@ -359,27 +376,30 @@ bool RegistryKey::open(RegistryRoot root, const char* path) {
 }
 
 bool RegistryKey::readString(const char* name, String& out) const {
-    if (!handle_) return false;
+    // Read in UTF-16, and converted exactly: a folder that the code page
+    // cannot represent is no folder a narrow path can name.
+    String wideName;
+    if (!handle_ || !widen(name, wideName)) return false;
     HKEY key = static_cast<HKEY>(handle_);
     DWORD type = 0;
     DWORD size = 0;
     // The type is checked once the data is read (it may change between the
     // two calls).
-    if (registry.query(key, name, 0, &type, 0, &size) != ERROR_SUCCESS || size == 0) return false;
+    if (registry.query(key, units(wideName), 0, &type, 0, &size) != ERROR_SUCCESS || size == 0) return false;
     String value;
-    // One byte more than the data, so that data stored without its
+    // A unit more than the data, so that data stored without its
     // terminating zero is still read as a whole, terminated text.
-    if (!value.reserve(static_cast<int>(size))) return false;
+    if (!value.reserve(static_cast<int>(size) + 2)) return false;
     DWORD read = size;
-    if (registry.query(key, name, 0, &type, reinterpret_cast<BYTE*>(value.data()), &read) != ERROR_SUCCESS ||
+    if (registry.query(key, units(wideName), 0, &type, reinterpret_cast<BYTE*>(value.data()), &read) !=
+            ERROR_SUCCESS ||
         (type != REG_SZ && type != REG_EXPAND_SZ) || read > size) {
         return false;
     }
+    const WCHAR* text = units(value);
     int length = 0;
-    while (length < static_cast<int>(read) && value.data()[length] != 0) ++length;
-    value.setLength(length);
-    out.swap(value);
-    return true;
+    while (length < static_cast<int>(read / 2) && text[length] != 0) ++length;
+    return narrowExactly(text, length, out);
 }
 
 bool RegistryKey::subkeyNames(StringList& names) const {

@@ -6,34 +6,50 @@
 
 namespace {
 
-// A place where today's installers register runtimes: one subkey per runtime
-// below Software\<path>, named after its version; below that subkey, at
-// <below>, the value <value> names the runtime's folder.
-struct RegistrationPlace {
-    const char* path;
+// Where, below a runtime's subkey, a value names the runtime's folder: at
+// <below>, the value <value>. Installers of one kind lay it out alike.
+struct FolderValue {
     const char* below;
     const char* value;
+};
+
+enum FolderLayout { javaHomeValue, hotspotMsiPath, openj9MsiPath, installationPathValue };
+
+const FolderValue folderValues[] = {
+    {"", "JavaHome"},
+    {"\\hotspot\\MSI", "Path"},
+    {"\\openj9\\MSI", "Path"},
+    {"", "InstallationPath"},
+};
+
+// A place where today's installers register runtimes: one subkey per runtime
+// below Software\<path>, named after its version, with its folder where
+// layout says. The path is kept in the row itself, which takes less room
+// than a pointer to it and its relocation.
+struct RegistrationPlace {
+    char path[30];
+    unsigned char layout;
 };
 
 // The order of the rows decides between runtimes of equal versions. Adding a
 // vendor's key is one row here, and one row in the console table of the
 // end-to-end tests ("found alone: <place>").
 const RegistrationPlace registrationPlaces[] = {
-    {"JavaSoft\\JRE", "", "JavaHome"},
-    {"JavaSoft\\JDK", "", "JavaHome"},
-    {"JavaSoft\\Java Development Kit", "", "JavaHome"},
-    {"Eclipse Adoptium\\JRE", "\\hotspot\\MSI", "Path"},
-    {"Eclipse Adoptium\\JDK", "\\hotspot\\MSI", "Path"},
-    {"AdoptOpenJDK\\JRE", "\\hotspot\\MSI", "Path"},
-    {"AdoptOpenJDK\\JDK", "\\hotspot\\MSI", "Path"},
-    {"Eclipse Foundation\\JRE", "\\hotspot\\MSI", "Path"},
-    {"Eclipse Foundation\\JDK", "\\hotspot\\MSI", "Path"},
-    {"Microsoft\\JDK", "\\hotspot\\MSI", "Path"},
-    {"Semeru\\JRE", "\\openj9\\MSI", "Path"},
-    {"Semeru\\JDK", "\\openj9\\MSI", "Path"},
-    {"Azul Systems\\Zulu", "", "InstallationPath"},
-    {"Azul Systems\\Zulu 32-bit", "", "InstallationPath"},
-    {"BellSoft\\Liberica", "", "InstallationPath"},
+    {"JavaSoft\\JRE", javaHomeValue},
+    {"JavaSoft\\JDK", javaHomeValue},
+    {"JavaSoft\\Java Development Kit", javaHomeValue},
+    {"Eclipse Adoptium\\JRE", hotspotMsiPath},
+    {"Eclipse Adoptium\\JDK", hotspotMsiPath},
+    {"AdoptOpenJDK\\JRE", hotspotMsiPath},
+    {"AdoptOpenJDK\\JDK", hotspotMsiPath},
+    {"Eclipse Foundation\\JRE", hotspotMsiPath},
+    {"Eclipse Foundation\\JDK", hotspotMsiPath},
+    {"Microsoft\\JDK", hotspotMsiPath},
+    {"Semeru\\JRE", openj9MsiPath},
+    {"Semeru\\JDK", openj9MsiPath},
+    {"Azul Systems\\Zulu", installationPathValue},
+    {"Azul Systems\\Zulu 32-bit", installationPathValue},
+    {"BellSoft\\Liberica", installationPathValue},
 };
 
 const int placeCount = sizeof registrationPlaces / sizeof registrationPlaces[0];
@@ -71,6 +87,9 @@ bool readRegisteredHome(RegistryRoot root, String& path, const char* name, const
     return path.append(name) && path.append(below) && key.open(root, path.text()) && key.readString(value, home) &&
            !home.empty() && endWithBackslash(home);
 }
+
+// Why a runtime was passed over whose folder no narrow path can name.
+const char outsideText[] = "outside the code page";
 
 bool inCurrentRange(const RuntimeRequest& request, const VersionNumber& version) {
     const VersionNumber& maximum = request.currentMaximum;
@@ -136,8 +155,9 @@ bool findNewlyRegisteredRuntime(const RuntimeRequest& request, FoundRuntime& fou
                                    : taken && version.compare(best) <= 0 ? "not newer than the one taken"
                                                                          : 0;
             String home;
-            if (!decision && !readRegisteredHome(root, path, names.at(i), place.below, place.value, home)) {
-                decision = "no value names its folder";
+            const FolderValue& folder = folderValues[place.layout];
+            if (!decision && !readRegisteredHome(root, path, names.at(i), folder.below, folder.value, home)) {
+                decision = lastSystemError() == outsideCodePage ? outsideText : "no value names its folder";
             }
             if (!decision && acceptRuntime(request, home, found, decision)) {
                 best = version;
@@ -158,7 +178,11 @@ bool findNewlyRegisteredRuntime(const RuntimeRequest& request, FoundRuntime& fou
 bool findJavaHome(const RuntimeRequest& request, FoundRuntime& found) {
     String home, release;
     VersionNumber version;
-    if (!environmentVariable("JAVA_HOME", home) || !endWithBackslash(home)) return false;
+    if (!environmentVariable("JAVA_HOME", home)) {
+        if (lastSystemError() == outsideCodePage) trace("JAVA_HOME", outsideText);
+        return false;
+    }
+    if (!endWithBackslash(home)) return false;
     int length = home.length();
     bool known = home.append("release") && readFileStart(home.text(), 1 << 16, release) &&
                  releaseVersion(release.text(), version);

@@ -52,11 +52,29 @@ bool openSettings(const char* programPath, SettingsFile& settings, WindowHandle 
     return true;
 }
 
+namespace {
+
+// Tells the user that the value of key could not be taken. When it, or a
+// variable in it, has characters that the code page cannot represent, that
+// is what is said; else what otherwise says of key, or without otherwise
+// that memory ran out.
+bool refuseValue(WindowHandle owner, const char* key, const char* otherwise) {
+    if (lastSystemError() == outsideCodePage) {
+        notifyError(owner, "%s in INI file has characters outside the system's code page.\n", key);
+    } else if (otherwise) {
+        notifyError(owner, otherwise, key);
+    } else {
+        reportOutOfMemory(owner);
+    }
+    return false;
+}
+
+}  // namespace
+
 bool readSetting(const SettingsFile& settings, const char* section, const char* key, String& out, WindowHandle owner,
                  bool keepQuotes) {
     if (readProfileString(settings.path.text(), section, key, out, keepQuotes)) return true;
-    notifyError(owner, "Cannot read %s from INI file: too long, or out of memory.\n", key);
-    return false;
+    return refuseValue(owner, key, "Cannot read %s from INI file: too long, or out of memory.\n");
 }
 
 namespace {
@@ -140,21 +158,21 @@ bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettin
     // Variables are replaced in each option after the split, so that a
     // folder with spaces stays inside its option.
     StringList parameters;
-    if (!appendExpanded(out.vmOptions, "-Djava.class.path=", values[classPathValue].text(), settings) ||
-        !splitArguments(values[parametersValue].text(), parameters)) {
+    if (!appendExpanded(out.vmOptions, "-Djava.class.path=", values[classPathValue].text(), settings)) {
+        return refuseValue(owner, launchKeys[classPathValue].key, 0);
+    }
+    if (!splitArguments(values[parametersValue].text(), parameters)) {
         reportOutOfMemory(owner);
         return false;
     }
     for (int i = 0; i < parameters.count(); ++i) {
         if (!appendExpanded(out.vmOptions, "", parameters.at(i), settings)) {
-            reportOutOfMemory(owner);
-            return false;
+            return refuseValue(owner, launchKeys[parametersValue].key, 0);
         }
     }
     if (!values[errorLogValue].empty() &&
         !expandVariables(values[errorLogValue].text(), settings.programFolder.text(), out.errorLog)) {
-        reportOutOfMemory(owner);
-        return false;
+        return refuseValue(owner, launchKeys[errorLogValue].key, 0);
     }
     out.mainClass.swap(values[mainClassValue]);
     for (char* p = out.mainClass.data(); *p; p = const_cast<char*>(nextChar(p))) {

@@ -44,6 +44,7 @@ bool expandVariables(const char* text, const char* programFolder, String& out) {
         } else if (length > 0) {
             if (!value.assign(name, length)) return false;
             known = environmentVariable(value.text(), value);
+            if (!known && lastSystemError() == outsideCodePage) return false;
         }
         if (known) {
             if (!out.append(value.text(), value.length())) return false;

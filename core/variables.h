@@ -6,5 +6,7 @@
 #include "text.h"
 
 // Appends text to out with its variables replaced; nothing is ever cut.
-// False only when memory runs out.
+// False when memory runs out, or when a variable's value has characters that
+// the code page cannot represent (the last system error is then
+// outsideCodePage): a look-alike in its place would name another file.
 bool expandVariables(const char* text, const char* programFolder, String& out);

@@ -144,6 +144,25 @@ CASES = [
     private("no best-fit look-alike: not the folder beside it", program="\u0100pp/App.exe",
             files=runtime("App/jre"), log_dir="App/jre/bin/client", log=None, code=FAILED,
             out=outside(b"{dir}\\?pp\\App.exe"), extra_settings=("App/App.ini", ini())),
+    # Text read from the environment, the registry and a UTF-16 settings file:
+    # best fit would read \u0101 and \u0100 as a and A, and name the folder
+    # beside the one written.
+    Hostile("JAVA_HOME outside the code page is passed over, not taken as the folder beside it",
+            settings=ini(), files=runtime("Java"), env={"JAVA_HOME": "{dir}\\J\u0101va"}, log_dir="Java/bin/client", code=FAILED,
+            out=jre_missing(b"latest version")),
+    Hostile("a registered folder outside the code page is passed over (HKCU)", settings=ini(maximum="any"),
+            files=runtime("Java"), keys=[("HKCU", r"JavaSoft\JDK\25", "JavaHome", "{dir}\\J\u0101va")],
+            log_dir="Java/bin/client", code=FAILED, out=jre_missing(b"latest version")),
+    private("a variable outside the code page is refused, naming its key",
+            settings=ini(class_path="%APPHOME%\\lib\\app.jar"), env={"APPHOME": "{dir}\\\u0100pp"},
+            files=dict(runtime("jre"), **{"App/lib/app.jar": b""}), code=FAILED,
+            out=error(b"Class Path in INI file has characters outside the system's code page.\n")),
+    private("a UTF-16 value outside the code page is refused, naming its key",
+            settings=b"\xff\xfe" + ini(params="-Dapp.home=C:\\\u0100pp").encode("utf-16-le"), code=FAILED,
+            out=error(b"Virtual Machine Parameters in INI file has characters outside the system's code page.\n")),
+    private("a UTF-16 value inside the code page reaches the VM as written",
+            settings=b"\xff\xfe" + ini(params="-Dapp.home=C:\\\xc4pp").encode("utf-16-le"),
+            log=launched("jre/bin/client", options=("-Djava.class.path=app.jar", "-Dapp.home=C:\\\xc4pp"))),
 
     # Long paths. Wine's file functions refuse paths of 260 characters or more,
     # so the settings file cannot be opened under Wine; that it is named whole
@@ -263,7 +282,7 @@ def registry_state(cwd):
 
 def import_registry(text, cwd, codepage):
     """The .reg text, in Unicode when its names need more than ASCII."""
-    if codepage == "cp1252":
+    if codepage == "cp1252" and text.isascii():
         winrun.import_registry(text, cwd)
         return
     path = os.path.join(cwd, "import.reg")
