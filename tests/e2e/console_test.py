@@ -660,6 +660,18 @@ CASES += [
           "looking under HKLM: Software\\JavaSoft\\Java Runtime Environment",
           "1.5.0_22: out of range, or not the newest",
           "looking where today's installers register", "looking at JAVA_HOME", "no runtime found", "exit code: -1"]),
+    # A runtime whose folder the code page cannot hold is passed over, and
+    # the trace says why; best fit would have taken the folder beside it.
+    Case("trace: runtimes outside the code page", settings=ini(maximum="any"), files=runtime("Java"),
+         keys=[("HKCU", r"JavaSoft\JDK\25", "JavaHome", "{dir}\\J\u0101va")], env={"JAVA_HOME": "{dir}\\J\u0101va"},
+         code=FAILED, out=jre_missing(b"latest version"),
+         trace=["program: {dir}\\App.exe"] + settings_trace(maximum="any") +
+         ["looking for a private runtime", "{dir}\\: no bin\\java.dll", "{dir}\\jre\\: no bin\\java.dll",
+          "{dir}\\runtime\\: no bin\\java.dll",
+          "looking under HKLM: Software\\JavaSoft\\Java Runtime Environment",
+          "looking where today's installers register",
+          "HKCU\\Software\\JavaSoft\\JDK\\25 (version 25): outside the code page",
+          "looking at JAVA_HOME", "JAVA_HOME: outside the code page", "no runtime found", "exit code: -1"]),
     # The error log is the windowed program's: a console's output is the
     # shell's to redirect.
     private_launch("the console program ignores Error Log", control="main-prints", merged=True,

@@ -280,21 +280,6 @@ def registry_state(cwd):
     return done.stdout
 
 
-def import_registry(text, cwd, codepage):
-    """The .reg text, in Unicode when its names need more than ASCII."""
-    if codepage == "cp1252" and text.isascii():
-        winrun.import_registry(text, cwd)
-        return
-    path = os.path.join(cwd, "import.reg")
-    with open(path, "wb") as f:
-        f.write(b"\xff\xfe" + text.replace("REGEDIT4", "Windows Registry Editor Version 5.00", 1).encode("utf-16-le"))
-    done = subprocess.run([winrun.WINE64, "regedit", "/S", winrun.windows_path(path)], cwd=cwd,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=300)
-    os.remove(path)
-    if done.returncode != 0:
-        raise RuntimeError("regedit failed: %s" % done.stderr.decode("latin-1", "replace")[-300:])
-
-
 def decode_log(data, codepage):
     """The double's log: paths and options as the launcher gave them (the ANSI
     code page), class names and arguments as Java strings (UTF-8)."""
@@ -311,7 +296,7 @@ def check(case, arch, codepage, env):
     try:
         lay_out(case, arch, folder, codepage)
         wfolder = winrun.windows_path(folder)
-        import_registry(registry_text(arch, case.registry, case.keys, wfolder), folder, codepage)
+        winrun.import_registry(registry_text(arch, case.registry, case.keys, wfolder), folder)
         before = winrun.folder_state(folder), registry_state(folder)
         program = os.path.join(folder, case.program)
         run_env = dict(env, **{name: value.replace("{dir}", wfolder) for name, value in case.env.items()})

@@ -90,10 +90,15 @@ def run(command_line, cwd, timeout=120, stdin=None, env=None, merged=False, wide
 
 
 def import_registry(text, cwd):
-    """Imports a .reg file text (REGEDIT4 syntax) with the 64-bit regedit."""
+    """Imports a .reg file text (REGEDIT4 syntax) with the 64-bit regedit; in
+    Unicode when its names or values need more than ASCII."""
     path = os.path.join(cwd, "import.reg")
-    with open(path, "w", newline="\r\n") as f:
-        f.write(text)
+    with open(path, "wb") as f:
+        if text.isascii():
+            f.write(text.replace("\r\n", "\n").replace("\n", "\r\n").encode("ascii"))
+        else:
+            f.write(b"\xff\xfe" + text.replace("REGEDIT4", "Windows Registry Editor Version 5.00", 1)
+                    .replace("\r\n", "\n").replace("\n", "\r\n").encode("utf-16-le"))
     # regedit now and then fails while Wine's services start; one more try settles it.
     for attempt in range(3):
         done = subprocess.run([WINE64, "regedit", "/S", windows_path(path)], cwd=cwd,
