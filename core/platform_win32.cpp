@@ -86,6 +86,8 @@ bool narrowExactly(const WCHAR* wide, int count, String& out) {
     // flag nor the check.
     BOOL lost = FALSE;
     bool utf8 = GetACP() == CP_UTF8;
+    // At most three bytes a unit (in UTF-8), and a size that cannot wrap.
+    if (count > 0x7FFFFFFF / 3) return false;
     int size = count * 3;
     if (!out.reserve(size)) return false;
     out.setLength(count > 0 ? WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, wide, count, out.data(),
