@@ -275,7 +275,7 @@ bool findRegisteredRuntime(const VersionNumber& minimum, const VersionNumber& ma
     String path, read;
     if (!path.assign(registrationKey) || !path.append('\\') ||
         !readRegisteredHome(localMachine, path, names.at(chosen), "", "JavaHome", read)) {
-        trace(names.at(chosen), "no JavaHome value names its folder");
+        trace(names.at(chosen), lastSystemError() == outsideCodePage ? outsideText : "no JavaHome value names its folder");
         return false;
     }
     home.swap(read);

@@ -663,12 +663,14 @@ CASES += [
     # A runtime whose folder the code page cannot hold is passed over, and
     # the trace says why; best fit would have taken the folder beside it.
     Case("trace: runtimes outside the code page", settings=ini(maximum="any"), files=runtime("Java"),
-         keys=[("HKCU", r"JavaSoft\JDK\25", "JavaHome", "{dir}\\J\u0101va")], env={"JAVA_HOME": "{dir}\\J\u0101va"},
+         registry=[("1.8", "{dir}\\J\u0101va")], keys=[("HKCU", r"JavaSoft\JDK\25", "JavaHome", "{dir}\\J\u0101va")],
+         env={"JAVA_HOME": "{dir}\\J\u0101va"},
          code=FAILED, out=jre_missing(b"latest version"),
          trace=["program: {dir}\\App.exe"] + settings_trace(maximum="any") +
          ["looking for a private runtime", "{dir}\\: no bin\\java.dll", "{dir}\\jre\\: no bin\\java.dll",
           "{dir}\\runtime\\: no bin\\java.dll",
           "looking under HKLM: Software\\JavaSoft\\Java Runtime Environment",
+          "1.8: the newest in range", "1.8: outside the code page",
           "looking where today's installers register",
           "HKCU\\Software\\JavaSoft\\JDK\\25 (version 25): outside the code page",
           "looking at JAVA_HOME", "JAVA_HOME: outside the code page", "no runtime found", "exit code: -1"]),
