@@ -20,7 +20,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(__file__))
 import winrun  # noqa: E402
 from console_test import DESCRIBED, FAILED, error, ini, jre_missing, registry_text  # noqa: E402
-from hostile_test import Hostile, import_registry, japanese_environment, lay_out, private  # noqa: E402
+from hostile_test import Hostile, japanese_environment, lay_out, private  # noqa: E402
 
 WESTERN = ("cp1252", {"LC_ALL": "C.UTF-8", "LANG": "C.UTF-8"})
 
@@ -72,7 +72,7 @@ def check(shown, arch):
     try:
         lay_out(case, arch, folder, codepage)
         wfolder = winrun.windows_path(folder)
-        import_registry(registry_text(arch, case.registry, case.keys, wfolder), folder, codepage)
+        winrun.import_registry(registry_text(arch, case.registry, case.keys, wfolder), folder)
         command = b'"' + winrun.windows_path(os.path.join(folder, case.program)).encode(codepage) + b'"'
         problems = []
         code, screen = on_console(command, folder, env)
