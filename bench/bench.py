@@ -5,7 +5,8 @@ and registry work per launch. Writes bench/results.md and prints it.
 
     bench.py            (through bench/run, which builds what this needs)
 
-BENCH_RUNS sets the timed runs of each program (default 30). Exits 1 when a
+BENCH_RUNS sets the timed runs of each program (default 60: with 30, a launcher
+against `java` ratio varied by 0.15 from run to run on a busy machine). Exits 1 when a
 goal is missed; a part whose JDK is not installed is reported as skipped.
 """
 import collections
@@ -27,7 +28,7 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import check_binaries  # noqa: E402
 import winrun  # noqa: E402
 
-RUNS = int(os.environ.get("BENCH_RUNS", "30"))
+RUNS = int(os.environ.get("BENCH_RUNS", "60"))
 WINE_RUNS = 2 * RUNS  # a start under Wine is short: twice the runs for the same time
 WORK = os.path.join(ROOT, "build", "bench")
 RESULTS = os.path.join(ROOT, "bench", "results.md")
