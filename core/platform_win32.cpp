@@ -151,8 +151,12 @@ bool readProfileString(const char* path, const char* section, const char* key, S
         for (;; size *= 2) {
             if (size > largest || !text.reserve(static_cast<int>(size) * 2)) {
                 // A section that cannot be read whole leaves the value as
-                // the reader gave it.
-                if (i == 0) return false;
+                // the reader gave it. A value that cannot is refused, and
+                // said to be too long, whatever failed before.
+                if (i == 0) {
+                    SetLastError(ERROR_MORE_DATA);
+                    return false;
+                }
                 text.clear();
                 break;
             }
