@@ -2,6 +2,7 @@
 
 #include "arguments.h"
 #include "platform.h"
+#include "program.h"
 #include "trace.h"
 #include "variables.h"
 
@@ -99,8 +100,7 @@ const SettingKey launchKeys[valueCount] = {
     {runtimeSection, "Main Class", false},
     {runtimeSection, "Minimum Version", false},
     {runtimeSection, "Maximum Version", false},
-    // Read by the windowed program alone: a console's output is the shell's
-    // to redirect.
+    // Read by the windowed program alone, and last.
     {runtimeSection, "Error Log", false},
 };
 
@@ -116,7 +116,10 @@ bool appendExpanded(StringList& list, const char* prefix, const char* value, con
 
 bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettings& out) {
     String values[valueCount];
-    for (int i = 0; i < valueCount; ++i) {
+    // The console program has no error log, and does not read its key: its
+    // output is the shell's to redirect.
+    int count = vmOutputReachesUser() ? errorLogValue : valueCount;
+    for (int i = 0; i < count; ++i) {
         const SettingKey& row = launchKeys[i];
         if (!readSetting(settings, row.section, row.key, values[i], owner, row.splitIntoOptions)) return false;
         trace(launchKeys[i].key, values[i].text());

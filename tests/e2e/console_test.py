@@ -619,7 +619,7 @@ def settings_trace(class_path="app.jar", minimum="", maximum=""):
     """The trace's lines for the settings of ini()."""
     return ["settings file: {dir}\\App.ini", "Class Path: " + class_path, "Virtual Machine Parameters: ",
             "Main Class: com.example.App", "Minimum Version: " + minimum, "Maximum Version: " + maximum,
-            "Error Log: ", "expanded: -Djava.class.path=" + class_path]
+            "expanded: -Djava.class.path=" + class_path]
 
 
 def vm_trace(library, main="com/example/App", code=0):
@@ -679,6 +679,11 @@ CASES += [
     private_launch("the console program ignores Error Log", control="main-prints", merged=True,
                    settings=ini(extra="Error Log=%EXEDIR%\\error.log\r\n"),
                    out=b"printed by main\nprinted by main on System.err\n", log=launched("jre/bin/client")),
+    # Not even read: a value that the windowed program would refuse does not
+    # stop the console program.
+    private_launch("the console program ignores an Error Log outside the code page",
+                   settings=b"\xff\xfe" + ini(extra="Error Log=C:\\\u0100pp\\error.log\r\n").encode("utf-16-le"),
+                   log=launched("jre/bin/client")),
     # A trace that cannot be written (a folder of its name) is no trace; the
     # launch goes on.
     private_launch("trace: a trace file that cannot be opened", files=dict(runtime("jre"), **{"trace.txt/x": b""}),
