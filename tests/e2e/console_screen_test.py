@@ -95,7 +95,7 @@ def check(shown, arch):
 def main():
     arch = sys.argv[1]
     only = sys.argv[2] if len(sys.argv) > 2 else ""
-    passed = failed = 0
+    report = winrun.Report()
     for shown in CASES:
         name = shown.case.name
         if only not in name:
@@ -103,21 +103,8 @@ def main():
         if shown.codepage[1] is None:
             print("skip [%s] %s: no Japanese locale on this machine (test.sh makes it)" % (arch, name))
             continue
-        try:
-            problems = check(shown, arch)
-        except Exception as e:  # a broken case must not hide the others
-            problems = ["%s: %s" % (type(e).__name__, e)]
-        if problems:
-            failed += 1
-            print("FAIL [%s] %s" % (arch, name))
-            for p in problems:
-                print("    " + p)
-        else:
-            passed += 1
-            print("ok   [%s] %s" % (arch, name))
-        sys.stdout.flush()
-    print("%s: %d passed, %d failed" % (arch, passed, failed))
-    return 1 if failed else 0
+        report.check("[%s] %s" % (arch, name), check, shown, arch)
+    return report.end(arch)
 
 
 if __name__ == "__main__":

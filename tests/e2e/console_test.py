@@ -764,25 +764,11 @@ def check(case, arch):
 def main():
     arch = sys.argv[1]
     only = sys.argv[2] if len(sys.argv) > 2 else ""
-    passed = failed = 0
+    report = winrun.Report()
     for case in CASES:
-        if only not in case.name:
-            continue
-        try:
-            problems = check(case, arch)
-        except Exception as e:  # a broken case must not hide the others
-            problems = ["%s: %s" % (type(e).__name__, e)]
-        if problems:
-            failed += 1
-            print("FAIL [%s] %s" % (arch, case.name))
-            for p in problems:
-                print("    " + p)
-        else:
-            passed += 1
-            print("ok   [%s] %s" % (arch, case.name))
-        sys.stdout.flush()
-    print("%s: %d passed, %d failed" % (arch, passed, failed))
-    return 1 if failed else 0
+        if only in case.name:
+            report.check("[%s] %s" % (arch, case.name), check, case, arch)
+    return report.end(arch)
 
 
 if __name__ == "__main__":

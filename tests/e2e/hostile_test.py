@@ -368,25 +368,11 @@ def main():
             return 77
         codepage, cases = "cp932", CASES_932
     only = args[0] if args else ""
-    passed = failed = 0
+    report = winrun.Report()
     for case in cases:
-        if only not in case.name:
-            continue
-        try:
-            problems = check(case, arch, codepage, env)
-        except Exception as e:  # a broken case must not hide the others
-            problems = ["%s: %s" % (type(e).__name__, e)]
-        if problems:
-            failed += 1
-            print("FAIL [%s %s] %s" % (arch, codepage, case.name))
-            for p in problems:
-                print("    " + p)
-        else:
-            passed += 1
-            print("ok   [%s %s] %s" % (arch, codepage, case.name))
-        sys.stdout.flush()
-    print("%s %s: %d passed, %d failed" % (arch, codepage, passed, failed))
-    return 1 if failed else 0
+        if only in case.name:
+            report.check("[%s %s] %s" % (arch, codepage, case.name), check, case, arch, codepage, env)
+    return report.end("%s %s" % (arch, codepage))
 
 
 if __name__ == "__main__":

@@ -69,26 +69,6 @@ def programs(out):
     return [os.path.join(out, arch, NAME + suffix + ".exe") for arch in ("x64", "x86") for suffix in ("", "c")]
 
 
-class Report:
-    def __init__(self):
-        self.passed = self.failed = 0
-
-    def __call__(self, name, problems):
-        if problems:
-            self.failed += 1
-            print("FAIL " + name)
-            for problem in problems:
-                print("    " + problem)
-        else:
-            self.passed += 1
-            print("ok   " + name)
-        sys.stdout.flush()
-
-    def end(self):
-        print("%d passed, %d failed" % (self.passed, self.failed))
-        return 1 if self.failed else 0
-
-
 # ---------------------------------------------------------------- signatures
 
 def verify(program, cert):
@@ -121,7 +101,7 @@ def failing_builds(out, files):
 
 def signing(out):
     files = signer(out)
-    report = Report()
+    report = winrun.Report()
     for program in programs(out):
         name = os.path.relpath(program, out)
         report(name + ": signed", verify(program, files["cert"]) if os.path.exists(program) else ["missing"])
@@ -251,7 +231,7 @@ def box_title(arch, out):
 def under_wine(arch, out):
     for variable in ("JAVA_HOME", "TANDEM_TRACE"):
         os.environ.pop(variable, None)
-    report = Report()
+    report = winrun.Report()
     for case, program, files, wanted_out, wanted_code, wanted_log in CONSOLE_CASES:
         try:
             problems = console_case(arch, out, program, files, wanted_out, wanted_code, wanted_log)

@@ -61,23 +61,11 @@ def check_jar(arch):
 def main():
     arch = sys.argv[1]
     os.environ.pop("TANDEM_TRACE", None)
-    passed = failed = 0
+    report = winrun.Report()
     for name, check in (("the sample runs with a private runtime in jre", run_sample),
                         ("hello.jar runs on Java 8", check_jar)):
-        try:
-            problems = check(arch)
-        except Exception as e:  # a broken check must not hide the other
-            problems = ["%s: %s" % (type(e).__name__, e)]
-        if problems:
-            failed += 1
-            print("FAIL [%s] %s" % (arch, name))
-            for problem in problems:
-                print("    " + problem)
-        else:
-            passed += 1
-            print("ok   [%s] %s" % (arch, name))
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+        report.check("[%s] %s" % (arch, name), check, arch)
+    return report.end()
 
 
 if __name__ == "__main__":

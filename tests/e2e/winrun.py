@@ -135,3 +135,35 @@ def changes(before, after):
     """What differs between two folder states, as a short text."""
     changed = sorted(name for name in set(before) | set(after) if before.get(name) != after.get(name))
     return ", ".join(changed[:5])
+
+
+class Report:
+    """Prints each case's outcome of a table ("ok   name", or "FAIL name" and
+    its problems) and counts them."""
+
+    def __init__(self):
+        self.passed = self.failed = 0
+
+    def __call__(self, name, problems):
+        if problems:
+            self.failed += 1
+            print("FAIL " + name)
+            for problem in problems:
+                print("    " + problem)
+        else:
+            self.passed += 1
+            print("ok   " + name)
+        sys.stdout.flush()
+
+    def check(self, name, function, *args):
+        """Reports what function(*args) found; a broken case must not hide the others."""
+        try:
+            problems = function(*args)
+        except Exception as e:
+            problems = ["%s: %s" % (type(e).__name__, e)]
+        self(name, problems)
+
+    def end(self, prefix=""):
+        """Prints "[prefix: ]N passed, N failed"; the exit status of the table."""
+        print("%s%d passed, %d failed" % (prefix + ": " if prefix else "", self.passed, self.failed))
+        return 1 if self.failed else 0

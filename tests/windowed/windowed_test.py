@@ -469,19 +469,7 @@ def hand_windows_to_a_window_manager(yes, scratch):
 def main():
     arch = sys.argv[1]
     pattern = sys.argv[2] if len(sys.argv) > 2 else ""
-    passed = failed = 0
-
-    def report(name, problems, seconds):
-        nonlocal passed, failed
-        if problems:
-            failed += 1
-            print("FAIL %s (%.1f s)" % (name, seconds))
-            for problem in problems:
-                print("    " + problem)
-        else:
-            passed += 1
-            print("ok   %s (%.1f s)" % (name, seconds))
-        sys.stdout.flush()
+    report = winrun.Report()
 
     # Without a window manager on the display, Wine waits two seconds for
     # every managed window it hides; unmanaged windows close at once. Only
@@ -539,10 +527,9 @@ def main():
                 break
             print("    slow once (%s); measured again" % problems[0])
             problems = attempt(case)
-        report(case.name, problems, time.time() - started)
+        report("%s (%.1f s)" % (case.name, time.time() - started), problems)
     shutil.rmtree(scratch, ignore_errors=True)
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+    return report.end()
 
 
 if __name__ == "__main__":
