@@ -7,11 +7,19 @@
 # Installs what it needs with apt-get when it is missing: Wine (64- and 32-bit),
 # Xvfb, GoogleTest, clang with libFuzzer (for the fuzz smoke runs), and the
 # locales that the tests use. Where this kernel cannot run 32-bit code, the
-# shared i686-run tools beside the project (../shared/i686-run) run the 32-bit
-# side under qemu; without them the x86 runs are reported as skipped.
+# shared i686-run tools beside the project (../shared/i686-run), or beside the
+# repository a clone was made from, run the 32-bit side under qemu; without
+# them the x86 runs are reported as skipped.
 set -euo pipefail
 cd "$(dirname "$0")"
+# The shared tools lie beside the project; a clone of it (as CI makes) finds
+# them beside the repository it was cloned from. run-arch.sh gets the folder.
 shared=${TANDEM_SHARED_DIR:-$(pwd)/../shared}
+origin=$(git remote get-url origin 2>/dev/null || true)
+if [ ! -d "$shared" ] && [ -d "$origin" ] && [ -d "$origin/../shared" ]; then
+    shared=$(cd "$origin/../shared" && pwd)
+fi
+export TANDEM_SHARED_DIR=$shared
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "ok installed"; }
 updated=0
