@@ -20,7 +20,8 @@ const unsigned short* processCommandLine();
 // The last system error of a text that the ANSI code page cannot represent
 // exactly (ERROR_NO_UNICODE_TRANSLATION). Text is read in UTF-16 and such a
 // text is refused, never taken with look-alikes or '?' in it: it would name
-// another file, folder or value.
+// another file, folder or value. A reader below that says it fails for
+// another reason never leaves this error from an earlier text.
 const int outsideCodePage = 1113;
 
 // One value of a settings file; a missing file, section or key reads as "".

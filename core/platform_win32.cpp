@@ -132,6 +132,10 @@ bool getModulePath(String& out, WindowHandle owner) {
 const unsigned short* processCommandLine() { return reinterpret_cast<const unsigned short*>(GetCommandLineW()); }
 
 bool readProfileString(const char* path, const char* section, const char* key, String& out, bool keepQuotes) {
+    // Callers tell a value outside the code page by the last error, so that
+    // of an earlier text must not stand when this fails for another reason;
+    // likewise in every reader that says outsideCodePage.
+    SetLastError(ERROR_SUCCESS);
     // Read in UTF-16, and converted exactly: a settings file in UTF-16 can
     // hold characters that the code page cannot.
     String widePath, wideSection, wideKey;
@@ -204,6 +208,7 @@ bool readProfileString(const char* path, const char* section, const char* key, S
 }
 
 bool environmentVariable(const char* name, String& out) {
+    SetLastError(ERROR_SUCCESS);
     String wideName, value;
     if (!widen(name, wideName)) return false;
     DWORD size = GetEnvironmentVariableW(units(wideName), 0, 0);
@@ -370,6 +375,9 @@ void AppendFile::deleteIfEmpty(const char* path) const {
 }
 
 bool RegistryKey::open(RegistryRoot root, const char* path) {
+    // A key that cannot be opened is no value outside the code page (the
+    // registry's functions return their error, and leave the last one).
+    SetLastError(ERROR_SUCCESS);
     close();
     HKEY key;
     if (!loadRegistry() ||
@@ -384,6 +392,7 @@ bool RegistryKey::open(RegistryRoot root, const char* path) {
 bool RegistryKey::readString(const char* name, String& out) const {
     // Read in UTF-16, and converted exactly: a folder that the code page
     // cannot represent is no folder a narrow path can name.
+    SetLastError(ERROR_SUCCESS);
     String wideName;
     if (!handle_ || !widen(name, wideName)) return false;
     HKEY key = static_cast<HKEY>(handle_);

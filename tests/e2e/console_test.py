@@ -661,9 +661,11 @@ CASES += [
           "1.5.0_22: out of range, or not the newest",
           "looking where today's installers register", "looking at JAVA_HOME", "no runtime found", "exit code: -1"]),
     # A runtime whose folder the code page cannot hold is passed over, and
-    # the trace says why; best fit would have taken the folder beside it.
+    # the trace says why; best fit would have taken the folder beside it. A
+    # runtime after it without a value is passed over for that reason.
     Case("trace: runtimes outside the code page", settings=ini(maximum="any"), files=runtime("Java"),
-         registry=[("1.8", "{dir}\\J\u0101va")], keys=[("HKCU", r"JavaSoft\JDK\25", "JavaHome", "{dir}\\J\u0101va")],
+         registry=[("1.8", "{dir}\\J\u0101va")], keys=[("HKCU", r"JavaSoft\JDK\25", "JavaHome", "{dir}\\J\u0101va"),
+                                                       ("HKCU", r"JavaSoft\Java Development Kit\21", "Other", "x")],
          env={"JAVA_HOME": "{dir}\\J\u0101va"},
          code=FAILED, out=jre_missing(b"latest version"),
          trace=["program: {dir}\\App.exe"] + settings_trace(maximum="any") +
@@ -673,6 +675,7 @@ CASES += [
           "1.8: the newest in range", "1.8: outside the code page",
           "looking where today's installers register",
           "HKCU\\Software\\JavaSoft\\JDK\\25 (version 25): outside the code page",
+          "HKCU\\Software\\JavaSoft\\Java Development Kit\\21 (version 21): no value names its folder",
           "looking at JAVA_HOME", "JAVA_HOME: outside the code page", "no runtime found", "exit code: -1"]),
     # The error log is the windowed program's: a console's output is the
     # shell's to redirect.
