@@ -6,8 +6,8 @@ and registry work per launch. Writes bench/results.md and prints it.
     bench.py            (through bench/run, which builds what this needs)
 
 BENCH_RUNS sets the timed runs of each program (default 60: with 30, a launcher
-against `java` ratio varied by 0.15 from run to run on a busy machine). Exits 1 when a
-goal is missed; a part whose JDK is not installed is reported as skipped.
+against `java` ratio varied by 0.15 from run to run on a busy machine). Exits 1
+when a goal is missed; a part whose JDK is not installed is reported as skipped.
 """
 import collections
 import datetime
