@@ -76,6 +76,11 @@ int lastSystemError();
 // of units written.
 int ansiToUtf16(const char* text, int length, unsigned short* out);
 
+// Converts length bytes of UTF-8 to UTF-16 in out, which has room for length
+// units, as the system does: an invalid sequence becomes U+FFFD. The number
+// of units written.
+int utf8ToUtf16(const char* text, int length, unsigned short* out);
+
 // Milliseconds since the process started.
 int millisecondsSinceStart();
 

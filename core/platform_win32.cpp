@@ -224,6 +224,11 @@ int ansiToUtf16(const char* text, int length, unsigned short* out) {
     return MultiByteToWideChar(CP_ACP, 0, text, length, reinterpret_cast<WCHAR*>(out), length);
 }
 
+int utf8ToUtf16(const char* text, int length, unsigned short* out) {
+    if (length <= 0) return 0;
+    return MultiByteToWideChar(CP_UTF8, 0, text, length, reinterpret_cast<WCHAR*>(out), length);
+}
+
 bool utf16ToAnsi(const unsigned short* units, int length, String& out) {
     // What the code page cannot show becomes its default character, never a
     // look-alike that would name another file or class.

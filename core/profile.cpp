@@ -4,56 +4,24 @@
 
 namespace {
 
-// What decodeUtf8 gives for an invalid sequence: no character.
-const unsigned invalidUtf8 = 0x110000;
-
-// The character at p, or the longest invalid sequence there taken as one
-// (code is then invalidUtf8). Returns the bytes taken, at least one.
-int decodeUtf8(const unsigned char* p, const unsigned char* end, unsigned& code) {
-    unsigned lead = p[0];
-    int need;
-    // The second byte's range excludes overlong forms, surrogates and
-    // characters past U+10FFFF.
-    unsigned low = 0x80, high = 0xBF;
-    if (lead < 0x80) {
-        code = lead;
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        need = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        need = 2;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        need = 3;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        code = invalidUtf8;
-        return 1;
-    }
-    code = lead & (0x3F >> need);
-    for (int taken = 1; taken <= need; ++taken) {
-        if (p + taken == end || p[taken] < low || p[taken] > high) {
-            code = invalidUtf8;
-            return taken;
-        }
-        code = code << 6 | (p[taken] & 0x3F);
-        low = 0x80;
-        high = 0xBF;
-    }
-    return need + 1;
-}
-
 // True when the bytes are valid UTF-8 holding at least one byte above 0x7F.
 bool isUtf8OutsideAscii(const unsigned char* p, const unsigned char* end) {
     bool outside = false;
     while (p < end) {
-        unsigned code;
-        int taken = decodeUtf8(p, end, code);
-        if (code == invalidUtf8) return false;
-        outside |= taken > 1;
-        p += taken;
+        unsigned lead = *p++;
+        if (lead < 0x80) continue;
+        outside = true;
+        // The continuation bytes a lead byte takes, and the range of the
+        // first of them, which excludes overlong forms, surrogates and
+        // characters past U+10FFFF.
+        int need = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
+        unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+        unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+        if (!need || end - p < need) return false;
+        for (; need > 0; --need, low = 0x80, high = 0xBF) {
+            unsigned next = *p++;
+            if (next < low || next > high) return false;
+        }
     }
     return outside;
 }
@@ -103,28 +71,17 @@ bool decodeSettingsText(const char* bytes, int length, String& out) {
     const unsigned char* end = p + length;
     unsigned short* units = reinterpret_cast<unsigned short*>(out.data());
     int count = 0;
-    bool utf8 = length >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF;
-    if (utf8) {
-        p += 3;
+    if (length >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
+        // Decoded by the system, so that invalid bytes become what its
+        // profile reader makes of them.
+        count = utf8ToUtf16(bytes + 3, length - 3, units);
     } else if (length >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF))) {
         int high = p[0] == 0xFE ? 0 : 1;
         for (p += 2; end - p >= 2; p += 2) units[count++] = static_cast<unsigned short>(p[high] << 8 | p[1 - high]);
-        p = end;
     } else if (isUtf8OutsideAscii(p, end)) {
-        utf8 = true;
+        count = utf8ToUtf16(bytes, length, units);
     } else {
         count = ansiToUtf16(bytes, length, units);
-        p = end;
-    }
-    while (utf8 && p < end) {
-        unsigned code;
-        p += decodeUtf8(p, end, code);
-        if (code == invalidUtf8) code = 0xFFFD;
-        if (code >= 0x10000) {
-            units[count++] = static_cast<unsigned short>(0xD7C0 + (code >> 10));
-            code = 0xDC00 | (code & 0x3FF);
-        }
-        units[count++] = static_cast<unsigned short>(code);
     }
     out.setLength(2 * count);
     return true;
@@ -145,7 +102,10 @@ ProfileValue findProfileValue(const unsigned short* text, int count, const char*
             if (close > line) {
                 // Only the first section of the name is read.
                 if (inSection) return value;
-                inSection = isName(line + 1, close, section);
+                const unsigned short* name = line + 1;
+                while (name < close && isBlank(*name)) ++name;
+                while (close > name && isBlank(close[-1])) --close;
+                inSection = isName(name, close, section);
                 continue;
             }
         }

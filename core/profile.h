@@ -20,9 +20,10 @@ const int largestSettingValue = (1 << 24) - 2;
 //  - UTF-8 without one when the bytes are valid UTF-8 and hold at least one
 //    byte above 0x7F;
 //  - else the ANSI code page.
-// An odd last byte of UTF-16 is dropped; invalid UTF-8 after a mark becomes
-// U+FFFD for each longest invalid sequence, as the system decodes it. False
-// when memory runs out, or length is above largestSettingsFile.
+// An odd last byte of UTF-16 is dropped; UTF-8 is decoded by the system
+// (utf8ToUtf16), so that invalid bytes after a mark read as its profile
+// reader reads them. False when memory runs out, or length is above
+// largestSettingsFile.
 bool decodeSettingsText(const char* bytes, int length, String& out);
 
 // A text: count UTF-16 units from units (none when count is 0).
@@ -48,7 +49,8 @@ bool nextProfileLine(const unsigned short*& next, const unsigned short* end, Pro
 //
 // The rules: lines end at CR and LF; blanks (tab to CR, ^Z and space) around
 // a line, a name and a value are not part of it; "[name]" opens a section
-// (up to the line's last ']'; a line with none is a key line); "name=value"
+// (up to the line's last ']', blanks around the name taken off; a line with
+// none is a key line); "name=value"
 // is a key, a line without '=' a key without a value; a name or value ends
 // at a zero unit; the first key of a name wins, and only the first section
 // of a name is read; quotes (' or ") around a whole value of two or more
