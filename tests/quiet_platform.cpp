@@ -24,7 +24,7 @@ int utf8ToUtf16(const char* text, int length, unsigned short* out) {
     for (int i = 0; i < length;) {
         unsigned lead = p[i];
         int need = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-        unsigned code = lead & (0x3F >> need);
+        unsigned code = need ? lead & (0x3F >> need) : lead;
         int taken = 1;
         while (taken <= need && i + taken < length && (p[i + taken] & 0xC0) == 0x80) {
             code = code << 6 | (p[i + taken++] & 0x3F);
