@@ -488,9 +488,9 @@ CASES += [
 ]
 
 
-# Quoted values, in both encodings that Windows' profile reader reads. The
-# reader takes the quotes off a value that starts and ends with one; the
-# launcher keeps them in Virtual Machine Parameters, as written, so that the
+# Quoted values, in ANSI and in UTF-16. The profile reader takes the quotes
+# off a value that starts and ends with one, and so does the launcher's
+# reader, but in Virtual Machine Parameters, which keeps them as written, so that the
 # options split as the README says: a quote groups only at the start of an
 # option.
 QUOTED = [
