@@ -346,6 +346,9 @@ def describe(call, folders):
             target = "value %s" % (strings[0] if strings else "(default)")
         return kind, subject, target, "ok" if retval == 0 else "error %d" % (retval or 0)
     target = short(strings[0]) if strings else "?"
+    # The launcher's own read of its settings file opens it: a read, not a probe.
+    if function.startswith("CreateFile") and target.lower() == "<app>\\app.ini":
+        kind = "read"
     if kind == "load":
         return kind, subject, target, "loaded" if retval else "failed"
     return kind, subject, target, "absent" if retval in INVALID else "present"
@@ -393,9 +396,12 @@ def probe_table(name, program, folders):
     files = sum(1 for r in probes if r["subject"] == "file")
     keys = len(probes) - files
     reads = [r for r in rows.values() if r["call"].startswith("GetPrivateProfile")]
-    opened = sum(r["beneath"]["file"] for r in reads)
+    # The settings file is opened by the launcher's own read of it, or
+    # beneath each profile read.
+    own = [r for r in rows.values() if r["kind"] == "read" and r["call"].startswith("CreateFile")]
+    opened = sum(r["beneath"]["file"] for r in reads) + sum(r["count"] for r in own)
     out("", "%d distinct probes (%d files, %d registry keys), exit code %d; %s; %s. The settings file was read "
-        "%d times for %d values and opened %d times." % (
+        "with the profile reader %d times for %d values, and opened %d times." % (
             len(probes), files, keys, done.returncode if done.returncode < 128 else done.returncode - 256,
             "probes made twice: %s" % ", ".join(twice) if twice else "no probe made twice",
             "probes after the VM library was chosen: %s" % ", ".join(late) if late else

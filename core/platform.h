@@ -24,14 +24,6 @@ const unsigned short* processCommandLine();
 // another reason never leaves this error from an earlier text.
 const int outsideCodePage = 1113;
 
-// One value of a settings file; a missing file, section or key reads as "".
-// With keepQuotes, a value that starts and ends with '"' keeps its quotes,
-// which the profile reader alone takes off. False when memory runs out, the
-// value is too long to be read whole, or the code page cannot represent it
-// (the last system error is then outsideCodePage); out is then not the value.
-bool readProfileString(const char* path, const char* section, const char* key, String& out,
-                       bool keepQuotes = false);
-
 // The value of an environment variable. False when it is not set or empty,
 // or when the code page cannot represent it (the last system error is then
 // outsideCodePage); out is then not the value. name may be out's own text.
@@ -44,6 +36,18 @@ bool fileExists(const char* path);
 // relative name in the program's folder first, then in the current folder.
 // True when one is found whose path fits in size bytes; it is then in buffer.
 bool searchFile(const char* name, char* buffer, int size);
+
+// The whole of a file of at most limit bytes, in one read. False when it
+// cannot be opened or read (the last system error says why: 2 when it is not
+// there), when it is larger (ERROR_FILE_TOO_LARGE, 223), or when memory runs
+// out (ERROR_NOT_ENOUGH_MEMORY, 8); out is then unchanged. Nothing is written.
+bool readWholeFile(const char* path, int limit, String& out);
+
+// Appends the names of the files (not folders) directly in folder, in the
+// order the system lists them; nothing when the folder is not there. False
+// when memory runs out, or when a name has characters that the code page
+// cannot represent (the last system error is then outsideCodePage).
+bool listFiles(const char* folder, StringList& names);
 
 // Up to limit bytes from the start of a file. False when the file cannot be
 // opened or read; out is then unchanged. Nothing is written.
@@ -71,6 +75,11 @@ int lastSystemError();
 // length units (no ANSI character takes more units than bytes). The number
 // of units written.
 int ansiToUtf16(const char* text, int length, unsigned short* out);
+
+// Converts length bytes of UTF-8 to UTF-16 in out, which has room for length
+// units, as the system does: an invalid sequence becomes U+FFFD. The number
+// of units written.
+int utf8ToUtf16(const char* text, int length, unsigned short* out);
 
 // Milliseconds since the process started.
 int millisecondsSinceStart();
@@ -103,6 +112,13 @@ private:
 // characters outside the code page become its default character ('?'), never
 // a look-alike. False when memory runs out.
 bool utf16ToAnsi(const unsigned short* units, int length, String& out);
+
+// Converts count UTF-16 units to ANSI text in out exactly: the one step by
+// which every text read in UTF-16 becomes the launcher's. False when memory
+// runs out, or when a character has no exact counterpart in the code page
+// (the last system error is then outsideCodePage; a look-alike would name
+// another file, folder or value); out is then not the text.
+bool utf16ToAnsiExactly(const unsigned short* units, int count, String& out);
 
 // Converts UTF-8 text to ANSI text in out. False when a character has no
 // exact counterpart in the ANSI code page (nothing is replaced by a

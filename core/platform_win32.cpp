@@ -131,82 +131,6 @@ bool getModulePath(String& out, WindowHandle owner) {
 
 const unsigned short* processCommandLine() { return reinterpret_cast<const unsigned short*>(GetCommandLineW()); }
 
-bool readProfileString(const char* path, const char* section, const char* key, String& out, bool keepQuotes) {
-    // Callers tell a value outside the code page by the last error, so that
-    // of an earlier text must not stand when this fails for another reason;
-    // likewise in every reader that says outsideCodePage.
-    SetLastError(ERROR_SUCCESS);
-    // Read in UTF-16, and converted exactly: a settings file in UTF-16 can
-    // hold characters that the code page cannot.
-    String widePath, wideSection, wideKey;
-    if (!widen(path, widePath) || !widen(section, wideSection) || !widen(key, wideKey)) return false;
-    // The value as the profile reader gives it, then, only to keep quotes,
-    // the section's lines ("name=value", each ended by a zero, then one more
-    // zero). Each buffer doubles until its text fits; past this size a text
-    // is refused rather than read in part, and the size never overflows.
-    const DWORD largest = 1u << 24;
-    String texts[2];
-    for (int i = 0; i < 2; ++i) {
-        // An empty value has no quotes to keep ("" alone would give an
-        // empty option).
-        if (i == 1 && (!keepQuotes || texts[0].empty())) break;
-        String& text = texts[i];
-        DWORD size = 256;
-        for (;; size *= 2) {
-            if (size > largest || !text.reserve(static_cast<int>(size) * 2)) {
-                // A section that cannot be read whole leaves the value as
-                // the reader gave it. A value that cannot is refused, and
-                // said to be too long, whatever failed before.
-                if (i == 0) {
-                    SetLastError(ERROR_MORE_DATA);
-                    return false;
-                }
-                text.clear();
-                break;
-            }
-            // A text that had to be cut is as long as its room allows: the
-            // room but its terminator, and the section's but its two.
-            WCHAR* buffer = reinterpret_cast<WCHAR*>(text.data());
-            DWORD length = i ? GetPrivateProfileSectionW(units(wideSection), buffer, size, units(widePath))
-                             : GetPrivateProfileStringW(units(wideSection), units(wideKey), 0, buffer, size,
-                                                        units(widePath));
-            if (length != size - 1 - i) {
-                text.setLength(static_cast<int>(length) * 2);
-                break;
-            }
-        }
-    }
-    const WCHAR* value = units(texts[0]);
-    int count = texts[0].length() / 2;
-    // The profile reader takes the quotes off a value that starts and ends
-    // with one, which would join "-Da=b c" "-Dd=e" into one option and cut
-    // another. The section's lines keep them: where the first line of the
-    // key holds the value read in quotes, that is what was written.
-    for (const WCHAR* line = units(texts[1]); *line;) {
-        const WCHAR* end = line;
-        while (*end) ++end;
-        const WCHAR* p = line;
-        line = end + 1;
-        const char* k = key;
-        while (*p == ' ' || *p == '\t') ++p;
-        // Key names are matched without regard to case, as the reader
-        // matches them; the keys are ASCII, whose letters differ in case by
-        // the bit 0x20 alone.
-        while (*k && (*p | 0x20) == (*k | 0x20) && *p) ++p, ++k;
-        while (*p == ' ' || *p == '\t') ++p;
-        if (*k || *p != '=') continue;
-        do ++p; while (*p == ' ' || *p == '\t');
-        while (end > p && (end[-1] == ' ' || end[-1] == '\t')) --end;
-        if (end - p == count + 2 && *p == '"' && end[-1] == '"') {
-            int same = 0;
-            while (same < count && p[same + 1] == value[same]) ++same;
-            if (same == count) value = p, count += 2;
-        }
-        break;
-    }
-    return narrowExactly(value, count, out);
-}
-
 bool environmentVariable(const char* name, String& out) {
     SetLastError(ERROR_SUCCESS);
     String wideName, value;
@@ -244,6 +168,45 @@ bool readFileStart(const char* path, int limit, String& out) {
     return true;
 }
 
+bool readWholeFile(const char* path, int limit, String& out) {
+    FileHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0));
+    LARGE_INTEGER size;
+    if (file.get() == INVALID_HANDLE_VALUE || !GetFileSizeEx(file.get(), &size)) return false;
+    if (size.QuadPart > limit) {
+        SetLastError(ERROR_FILE_TOO_LARGE);
+        return false;
+    }
+    String bytes;
+    DWORD wanted = static_cast<DWORD>(size.QuadPart), read = 0;
+    if (!bytes.reserve(static_cast<int>(wanted))) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    // A file that grew since its size was read is read as it was then.
+    if (!ReadFile(file.get(), bytes.data(), wanted, &read, 0)) return false;
+    bytes.setLength(static_cast<int>(read));
+    out.swap(bytes);
+    return true;
+}
+
+bool listFiles(const char* folder, StringList& names) {
+    SetLastError(ERROR_SUCCESS);
+    String pattern, widePattern, name;
+    WIN32_FIND_DATAW found;
+    if (!pattern.assign(folder) || !pattern.append("\\*") || !widen(pattern.text(), widePattern)) return false;
+    HANDLE search = FindFirstFileW(units(widePattern), &found);
+    if (search == INVALID_HANDLE_VALUE) return true;
+    bool listed = true;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        listed = narrowExactly(found.cFileName, static_cast<int>(lstrlenW(found.cFileName)), name) &&
+                 names.append(name.text(), name.length());
+    } while (listed && FindNextFileW(search, &found));
+    FindClose(search);
+    return listed;
+}
+
 bool runOnNewThread(ThreadWork work, void* context, size_t stackSize) {
     // A new thread belongs to no COM apartment until it enters one, and the
     // launcher makes no multithreaded one that it would join by default.
@@ -261,10 +224,23 @@ int ansiToUtf16(const char* text, int length, unsigned short* out) {
     return MultiByteToWideChar(CP_ACP, 0, text, length, reinterpret_cast<WCHAR*>(out), length);
 }
 
+int utf8ToUtf16(const char* text, int length, unsigned short* out) {
+    if (length <= 0) return 0;
+    return MultiByteToWideChar(CP_UTF8, 0, text, length, reinterpret_cast<WCHAR*>(out), length);
+}
+
 bool utf16ToAnsi(const unsigned short* units, int length, String& out) {
     // What the code page cannot show becomes its default character, never a
     // look-alike that would name another file or class.
     return narrowExactly(reinterpret_cast<const WCHAR*>(units), length, out) || lastSystemError() == outsideCodePage;
+}
+
+bool utf16ToAnsiExactly(const unsigned short* units, int count, String& out) {
+    SetLastError(ERROR_SUCCESS);
+    String narrow;
+    if (!narrowExactly(reinterpret_cast<const WCHAR*>(units), count, narrow)) return false;
+    out.swap(narrow);
+    return true;
 }
 
 bool utf8ToAnsi(const char* text, String& out) {

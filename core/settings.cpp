@@ -50,7 +50,42 @@ bool openSettings(const char* programPath, SettingsFile& settings, WindowHandle 
     const char* colon = findLastChar(folder, ':');
     int length = settings.programFolder.length();
     if (length > 0 && !(colon && colon + 2 == folder + length)) settings.programFolder.truncate(length - 1);
+    loadSettings(settings);
     return true;
+}
+
+namespace {
+
+// The system's errors of a file too large to be read whole, and of memory
+// run out.
+const int fileTooLarge = 223;
+const int outOfMemory = 8;
+
+}  // namespace
+
+void loadSettings(SettingsFile& settings) {
+    String bytes;
+    settings.text.clear();
+    settings.readError = 0;
+    if (!readWholeFile(settings.path.text(), largestSettingsFile, bytes)) {
+        settings.readError = lastSystemError();
+    } else if (!decodeSettingsText(bytes.text(), bytes.length(), settings.text)) {
+        settings.readError = outOfMemory;
+    }
+}
+
+bool findSetting(const SettingsFile& settings, const char* section, const char* key, ProfileValue& value,
+                 bool keepQuotes) {
+    if (settings.readError == fileTooLarge || settings.readError == outOfMemory) return false;
+    value = findProfileValue(profileUnits(settings.text), settings.text.length() / 2, section, key, keepQuotes);
+    return value.count <= largestSettingValue;
+}
+
+bool settingValue(const SettingsFile& settings, const char* section, const char* key, String& out,
+                  bool keepQuotes) {
+    ProfileValue value;
+    return findSetting(settings, section, key, value, keepQuotes) &&
+           utf16ToAnsiExactly(value.units, value.count, out);
 }
 
 namespace {
@@ -74,8 +109,14 @@ bool refuseValue(WindowHandle owner, const char* key, const char* otherwise) {
 
 bool readSetting(const SettingsFile& settings, const char* section, const char* key, String& out, WindowHandle owner,
                  bool keepQuotes) {
-    if (readProfileString(settings.path.text(), section, key, out, keepQuotes)) return true;
-    return refuseValue(owner, key, "Cannot read %s from INI file: too long, or out of memory.\n");
+    ProfileValue value;
+    if (!findSetting(settings, section, key, value, keepQuotes)) {
+        notifyError(owner, "Cannot read %s from INI file: too long, or out of memory.\n", key);
+        return false;
+    }
+    // The one step from the file's UTF-16 to the code page.
+    return utf16ToAnsiExactly(value.units, value.count, out) ||
+           refuseValue(owner, key, "Cannot read %s from INI file: too long, or out of memory.\n");
 }
 
 namespace {
@@ -92,7 +133,16 @@ struct SettingKey {
 };
 
 // The values the launch reads, in this order.
-enum { classPathValue, parametersValue, mainClassValue, minimumValue, maximumValue, errorLogValue, valueCount };
+enum {
+    classPathValue,
+    parametersValue,
+    mainClassValue,
+    minimumValue,
+    maximumValue,
+    userOptionsValue,
+    errorLogValue,
+    valueCount
+};
 
 const SettingKey launchKeys[valueCount] = {
     {"Class Path", "Class Path", false},
@@ -100,6 +150,7 @@ const SettingKey launchKeys[valueCount] = {
     {runtimeSection, "Main Class", false},
     {runtimeSection, "Minimum Version", false},
     {runtimeSection, "Maximum Version", false},
+    {runtimeSection, "User VM Options", false},
     // Read by the windowed program alone, and last.
     {runtimeSection, "Error Log", false},
 };
@@ -113,6 +164,117 @@ bool appendExpanded(StringList& list, const char* prefix, const char* value, con
 }
 
 }  // namespace
+
+namespace {
+
+// True when name ends in ".jar" or ".JAR", as java -cp takes a folder's files.
+bool isJarName(const char* name, int length) {
+    const char* end = name + length;
+    return length >= 4 && end[-4] == '.' &&
+           ((end[-3] == 'j' && end[-2] == 'a' && end[-1] == 'r') ||
+            (end[-3] == 'J' && end[-2] == 'A' && end[-1] == 'R'));
+}
+
+// Names in the order the file system lists them: letters without regard to
+// case (as upper case), then the bytes.
+bool namedBefore(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        unsigned x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+        if (x - 'a' < 26u) x -= 'a' - 'A';
+        if (y - 'a' < 26u) y -= 'a' - 'A';
+        if (x != y || !x) return x < y;
+    }
+}
+
+// Appends the jars directly in the folder of a wildcard entry; prefix is the
+// entry without its '*' ("lib\", or "" for the current folder).
+bool appendJars(const char* prefix, int prefixLength, String& out, bool& first) {
+    String folder;
+    StringList names, jars;
+    if (!folder.assign(prefixLength ? prefix : ".", prefixLength ? prefixLength - 1 : 1) ||
+        !listFiles(folder.text(), names)) {
+        return false;
+    }
+    for (int i = 0; i < names.count(); ++i) {
+        if (isJarName(names.at(i), names.lengthAt(i)) && !jars.append(names.at(i), names.lengthAt(i))) return false;
+    }
+    jars.sort(namedBefore);
+    for (int i = 0; i < jars.count(); ++i) {
+        int start = out.length() + (first ? 0 : 1);
+        if ((!first && !out.append(';')) || !out.append(prefix, prefixLength) || !out.append(jars.at(i))) {
+            return false;
+        }
+        first = false;
+        trace("class path file", out.text() + start);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool expandClassPath(const char* classPath, String& out) {
+    // Entries are split at ';' and scanned by characters: a trail byte may
+    // be '\'.
+    bool first = true;
+    for (const char* entry = classPath;;) {
+        const char* end = entry;
+        const char* last = 0;
+        const char* beforeLast = 0;
+        for (; *end && *end != ';'; end = nextChar(end)) {
+            beforeLast = last;
+            last = end;
+        }
+        bool wildcard = last && *last == '*' && (!beforeLast || *beforeLast == '\\' || *beforeLast == '/');
+        if (wildcard) {
+            if (!appendJars(entry, static_cast<int>(last - entry), out, first)) return false;
+        } else {
+            if ((!first && !out.append(';')) || !out.append(entry, static_cast<int>(end - entry))) return false;
+            first = false;
+        }
+        if (!*end) break;
+        entry = end + 1;
+    }
+    return true;
+}
+
+bool appendUserOptions(const char* path, StringList& options, WindowHandle owner) {
+    trace("user VM options file", path);
+    String bytes, text;
+    if (!readWholeFile(path, largestSettingsFile, bytes)) {
+        // 2 and 3: no such file, or no such folder.
+        int error = lastSystemError();
+        if (error == 2 || error == 3) {
+            trace("no user VM options file");
+            return true;
+        }
+        notifyError(owner, "User VM Options file %s cannot be read (errno = %d).\n", path, error);
+        return false;
+    }
+    if (!decodeSettingsText(bytes.text(), bytes.length(), text)) {
+        reportOutOfMemory(owner);
+        return false;
+    }
+    const unsigned short* next = profileUnits(text);
+    ProfileValue line;
+    for (const unsigned short* end = next + text.length() / 2; nextProfileLine(next, end, line);) {
+        String option;
+        if (*line.units == '#') continue;
+        if (!utf16ToAnsiExactly(line.units, line.count, option)) {
+            if (lastSystemError() != outsideCodePage) {
+                reportOutOfMemory(owner);
+            } else {
+                notifyError(owner, "User VM Options file %s has characters outside the system's code page.\n", path);
+            }
+            return false;
+        }
+        trace("user VM option", option.text());
+        if (!options.append(option.text(), option.length())) {
+            reportOutOfMemory(owner);
+            return false;
+        }
+    }
+    return true;
+}
 
 bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettings& out) {
     String values[valueCount];
@@ -132,37 +294,31 @@ bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettin
         // Name the cause rather than only the missing value where there is
         // one: a settings file that is there but cannot be opened (a folder
         // of that name, a path too long for the system's file functions)
-        // reads as empty; and Windows' profile reader does not understand the
-        // UTF-8 byte order mark that some editors write, and loses the first
-        // section to it.
-        String start;
+        // reads as empty.
         const char* path = settings.path.text();
-        if (!readFileStart(path, 3, start)) {
-            // 2 is ERROR_FILE_NOT_FOUND: no settings file at all.
-            int error = lastSystemError();
-            if (error == 2) {
-                notifyError(owner, "INI file %s was not found.", path);
-            } else {
-                notifyError(owner, "Windows exception: %s (errno = %d).\n", path, error);
-            }
-            return false;
+        int error = settings.readError;
+        if (error == 2) {
+            notifyError(owner, "INI file %s was not found.", path);
+        } else if (error) {
+            notifyError(owner, "Windows exception: %s (errno = %d).\n", path, error);
+        } else {
+            notifyError(owner, missing);
         }
-        if (start.equals("\xEF\xBB\xBF")) {
-            notifyError(owner,
-                        "INI file %s starts with a UTF-8 byte order mark, which Windows cannot read: save it as "
-                        "ANSI or UTF-16.",
-                        path);
-            return false;
-        }
-        notifyError(owner, missing);
         return false;
     }
 
     // Variables are replaced in each option after the split, so that a
     // folder with spaces stays inside its option.
     StringList parameters;
-    if (!appendExpanded(out.vmOptions, "-Djava.class.path=", values[classPathValue].text(), settings)) {
+    String expanded, classPath;
+    if (!expandVariables(values[classPathValue].text(), settings.programFolder.text(), expanded) ||
+        !classPath.assign("-Djava.class.path=") || !expandClassPath(expanded.text(), classPath)) {
         return refuseValue(owner, launchKeys[classPathValue].key, 0);
+    }
+    trace("expanded", classPath.text());
+    if (!out.vmOptions.append(classPath.text(), classPath.length())) {
+        reportOutOfMemory(owner);
+        return false;
     }
     if (!splitArguments(values[parametersValue].text(), parameters)) {
         reportOutOfMemory(owner);
@@ -172,6 +328,14 @@ bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettin
         if (!appendExpanded(out.vmOptions, "", parameters.at(i), settings)) {
             return refuseValue(owner, launchKeys[parametersValue].key, 0);
         }
+    }
+    // The user's own options come last, so that theirs win.
+    String userOptions;
+    if (!values[userOptionsValue].empty()) {
+        if (!expandVariables(values[userOptionsValue].text(), settings.programFolder.text(), userOptions)) {
+            return refuseValue(owner, launchKeys[userOptionsValue].key, 0);
+        }
+        if (!appendUserOptions(userOptions.text(), out.vmOptions, owner)) return false;
     }
     if (!values[errorLogValue].empty() &&
         !expandVariables(values[errorLogValue].text(), settings.programFolder.text(), out.errorLog)) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "error_report.h"
+#include "profile.h"
 #include "text.h"
 #include "version_number.h"
 
@@ -14,22 +15,62 @@ const char* settingsDot(const char* modulePath);
 // '.' (or memory runs out).
 bool settingsPathFromModulePath(const char* modulePath, String& out);
 
-// The settings file, and the program's folder that its values may name.
+// The settings file, read once, and the program's folder that its values may
+// name.
 struct SettingsFile {
     String path;
     // Without its trailing backslash, except at a drive's root (E:\): what
     // %EXEDIR% stands for.
     String programFolder;
+    // The whole file in UTF-16 (see decodeSettingsText).
+    String text;
+    // Why the file could not be read: 0 when it was, 2 when it is not there,
+    // else the system's error. A file that is not there, or cannot be opened
+    // or read, reads as empty; one too large to be read whole (223), or when
+    // memory ran out (8), gives no value at all.
+    int readError;
+
+    SettingsFile() : readError(0) {}
 };
 
-// Names the settings file of the program at programPath. False when its file
-// name holds no '.' (not reported), or when memory runs out (reported).
+// Names the settings file of the program at programPath and reads it. False
+// when its file name holds no '.' (not reported), or when memory runs out
+// (reported).
 bool openSettings(const char* programPath, SettingsFile& settings, WindowHandle owner);
 
-// One value of the settings file, as written. False, after telling the user,
-// when it cannot be read whole (too long, or out of memory).
+// Reads the file that settings.path names into settings.text, or sets
+// settings.readError.
+void loadSettings(SettingsFile& settings);
+
+// One value of the settings file, in UTF-16 units of its text. False when the
+// file could not be read whole, or the value is longer than
+// largestSettingValue; nothing is told.
+bool findSetting(const SettingsFile& settings, const char* section, const char* key, ProfileValue& value,
+                 bool keepQuotes = false);
+
+// One value, in the code page (utf16ToAnsiExactly). False as findSetting, or
+// when the code page cannot represent it; nothing is told.
+bool settingValue(const SettingsFile& settings, const char* section, const char* key, String& out,
+                  bool keepQuotes = false);
+
+// One value, as written. False, after telling the user, when it cannot be
+// read whole (too long, or out of memory), or when the code page cannot
+// represent it (naming its key).
 bool readSetting(const SettingsFile& settings, const char* section, const char* key, String& out, WindowHandle owner,
                  bool keepQuotes = false);
+
+// Appends classPath to out with each entry that ends in "\*" or "/*", or is
+// "*", replaced by the .jar and .JAR files directly in its folder, in name
+// order, as java -cp takes it; each file is traced. False when memory runs
+// out, or a file name is outside the code page (the last system error is
+// then outsideCodePage).
+bool expandClassPath(const char* classPath, String& out);
+
+// Appends the options of the user's own options file at path (one a line;
+// empty lines and those that start with '#' skipped) to options. A file that
+// is not there adds nothing. False, after telling the user, when the file
+// cannot be read or holds an option outside the code page.
+bool appendUserOptions(const char* path, StringList& options, WindowHandle owner);
 
 // What the settings ask of the launch.
 struct LaunchSettings {

@@ -130,6 +130,15 @@ void StringList::removeAt(int index) {
     --count_;
 }
 
+void StringList::sort(bool (*before)(const char* a, const char* b)) {
+    // By insertion: lists are short, and a String's bytes move as a whole.
+    for (int i = 1; i < count_; ++i) {
+        for (int j = i; j > 0 && before(items_[j].text(), items_[j - 1].text()); --j) {
+            items_[j].swap(items_[j - 1]);
+        }
+    }
+}
+
 void StringList::swap(StringList& other) {
     String* items = items_; items_ = other.items_; other.items_ = items;
     int c = count_; count_ = other.count_; other.count_ = c;

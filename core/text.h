@@ -84,6 +84,9 @@ public:
     // Index of the first entry equal to text (whole entry, case-sensitive), or -1.
     int find(const char* text) const;
     void removeAt(int index);
+    // Orders the entries so that before(a, b) holds for no entry b ahead of
+    // an entry a; entries that are equal keep their order.
+    void sort(bool (*before)(const char* a, const char* b));
     void clear();
     void swap(StringList& other);
 

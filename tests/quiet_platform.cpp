@@ -17,6 +17,33 @@ bool utf16ToAnsi(const unsigned short* units, int length, String& out) {
 
 bool utf8ToAnsi(const char* text, String& out) { return out.assign(text); }
 
+// Valid UTF-8 decoded; each byte of an invalid sequence becomes U+FFFD.
+int utf8ToUtf16(const char* text, int length, unsigned short* out) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    int count = 0;
+    for (int i = 0; i < length;) {
+        unsigned lead = p[i];
+        int need = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+        unsigned code = need ? lead & (0x3F >> need) : lead;
+        int taken = 1;
+        while (taken <= need && i + taken < length && (p[i + taken] & 0xC0) == 0x80) {
+            code = code << 6 | (p[i + taken++] & 0x3F);
+        }
+        if ((lead >= 0x80 && !need) || taken <= need || lead > 0xF4 || code > 0x10FFFF) {
+            out[count++] = 0xFFFD;
+            ++i;
+            continue;
+        }
+        if (code >= 0x10000) {
+            out[count++] = static_cast<unsigned short>(0xD7C0 + (code >> 10));
+            code = 0xDC00 | (code & 0x3FF);
+        }
+        out[count++] = static_cast<unsigned short>(code);
+        i += taken;
+    }
+    return count;
+}
+
 int formatCMessage(char* buffer, int size, const char* format, va_list arguments) {
     int length = size > 0 ? vsnprintf(buffer, static_cast<size_t>(size), format, arguments) : 0;
     return length < 0 ? 0 : (length < size ? length : size - 1);

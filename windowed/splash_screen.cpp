@@ -240,9 +240,9 @@ SplashScreen* showSplashScreen(const SettingsFile& settings, HWND& window) {
     String name, bitmapFile, shadow;
     // The splash screen is an extra: when even its settings cannot be read
     // for want of memory, the launch goes on without it.
-    if (!readProfileString(settings.path.text(), "Display", "Splash Screen", name) ||
+    if (!settingValue(settings, "Display", "Splash Screen", name) ||
         !expandVariables(name.text(), settings.programFolder.text(), bitmapFile) ||
-        !readProfileString(settings.path.text(), "Display", "Splash Screen Shadow", shadow)) {
+        !settingValue(settings, "Display", "Splash Screen Shadow", shadow)) {
         return 0;
     }
     if (bitmapFile.empty()) return 0;

@@ -62,10 +62,9 @@ const unsigned short* processCommandLine() {
     return none;
 }
 
-bool readProfileString(const char*, const char*, const char*, String& out, bool) {
-    out.clear();
-    return true;
-}
+bool readWholeFile(const char*, int, String&) { return false; }
+
+bool listFiles(const char*, StringList&) { return true; }
 
 bool fileExists(const char*) { return false; }
 
@@ -123,6 +122,10 @@ bool isCommandLineSpace(unsigned short unit) { return unit == ' ' || (unit >= 9 
 void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 
 void destroySplashScreen(JavaLauncher&) {}
+
+// Never reached: the launch record arrives with its options.
+bool utf16ToAnsiExactly(const unsigned short*, int, String&) { return false; }
+int utf8ToUtf16(const char*, int, unsigned short*) { return 0; }
 
 bool utf16ToAnsi(const unsigned short* units, int length, String& out) {
     String text;

@@ -488,9 +488,9 @@ CASES += [
 ]
 
 
-# Quoted values, in both encodings that Windows' profile reader reads. The
-# reader takes the quotes off a value that starts and ends with one; the
-# launcher keeps them in Virtual Machine Parameters, as written, so that the
+# Quoted values, in ANSI and in UTF-16. The profile reader takes the quotes
+# off a value that starts and ends with one, and so does the launcher's
+# reader, but in Virtual Machine Parameters, which keeps them as written, so that the
 # options split as the README says: a quote groups only at the start of an
 # option.
 QUOTED = [
@@ -615,11 +615,11 @@ def lay_out(case, arch, folder):
         place(os.path.join(case.log_dir, "jvm.control"), (case.control + "\n").encode())
 
 
-def settings_trace(class_path="app.jar", minimum="", maximum=""):
+def settings_trace(class_path="app.jar", minimum="", maximum="", user_options="", expanded=None):
     """The trace's lines for the settings of ini()."""
     return ["settings file: {dir}\\App.ini", "Class Path: " + class_path, "Virtual Machine Parameters: ",
             "Main Class: com.example.App", "Minimum Version: " + minimum, "Maximum Version: " + maximum,
-            "expanded: -Djava.class.path=" + class_path]
+            "User VM Options: " + user_options] + (expanded or ["expanded: -Djava.class.path=" + class_path])
 
 
 def vm_trace(library, main="com/example/App", code=0):
@@ -700,6 +700,65 @@ CASES += [
                    vm_trace("{dir}\\jre\\bin\\client\\jvm.dll")[:-2] +
                    ["the VM ends the process with exit code: 3"]),
 ]
+
+# Class path wildcards, as under java -cp: the .jar and .JAR files directly in
+# the folder, in name order.
+JARS = {"lib/b.jar": b"", "lib/A.JAR": b"", "lib/c.jar": b"", "lib/d.Jar": b"", "lib/notes.txt": b"",
+        "lib/sub/e.jar": b"", "lib/f.jar/g.jar": b""}
+# The user's own VM options, after the application's.
+USER_OPTIONS = ini(params="-Xmx256m", extra="User VM Options=%EXEDIR%\\user\\App.vmoptions\r\n")
+
+
+def user_launch(name, content, **kw):
+    """A launch whose user options file user\\App.vmoptions holds content (None: no such file)."""
+    files = kw.pop("files", dict(runtime("jre")))
+    if content is not None:
+        files["user/App.vmoptions"] = content
+    kw.setdefault("settings", USER_OPTIONS)
+    return private_launch(name, files=files, **kw)
+
+
+CASES += [
+    private_launch("class path: a folder of jars, in name order, without sub-folders",
+                   settings=ini(class_path="%EXEDIR%\\lib\\*"), files=dict(runtime("jre"), **JARS),
+                   log=launched("jre/bin/client", options=(
+                       "-Djava.class.path={dir}\\lib\\A.JAR;{dir}\\lib\\b.jar;{dir}\\lib\\c.jar",))),
+    private_launch("class path: a folder without jars adds nothing", settings=ini(class_path="lib\\*;app.jar"),
+                   files=dict(runtime("jre"), **{"lib/notes.txt": b""}), log=launched("jre/bin/client")),
+    private_launch("class path: * alone is the current folder's jars", settings=ini(class_path="*"),
+                   files=dict(runtime("jre"), **{"work/x.jar": b"", "work/y.txt": b""}), cwd="work",
+                   log=launched("jre/bin/client", options=("-Djava.class.path=x.jar",))),
+    private_launch("class path: a '*' elsewhere is taken as written", settings=ini(class_path="lib\\a*.jar"),
+                   files=dict(runtime("jre"), **JARS),
+                   log=launched("jre/bin/client", options=("-Djava.class.path=lib\\a*.jar",))),
+    user_launch("user VM options: a missing file adds nothing", None,
+                log=launched("jre/bin/client", options=("-Djava.class.path=app.jar", "-Xmx256m"))),
+    user_launch("user VM options: one a line, after the application's, comments and blank lines skipped",
+                b"# more memory\r\n\r\n   -Xmx4g \t\r\n#-Xmx8g\r\n-Dviewer.user=a b\n",
+                log=launched("jre/bin/client", options=("-Djava.class.path=app.jar", "-Xmx256m", "-Xmx4g",
+                                                        "-Dviewer.user=a b"))),
+    user_launch("user VM options: a file that cannot be read", None,
+                files=dict(runtime("jre"), **{"user/App.vmoptions/x": b""}), code=FAILED,
+                out=error(b"User VM Options file {dir}\\user\\App.vmoptions cannot be read (errno = 5).\n")),
+    user_launch("user VM options: an option outside the code page", "-Dviewer.home=C:\\\u0100pp\r\n".encode(),
+                code=FAILED, out=error(b"User VM Options file {dir}\\user\\App.vmoptions has characters outside "
+                                       b"the system's code page.\n")),
+    private_launch("trace: class path files and user VM options",
+                   settings=ini(class_path="lib\\*", extra="User VM Options=%EXEDIR%\\App.vmoptions\r\n"),
+                   files=dict(runtime("jre"), **{"lib/a.jar": b"", "lib/b.jar": b"", "App.vmoptions": b"-Xmx4g\n"}),
+                   log=launched("jre/bin/client", options=("-Djava.class.path=lib\\a.jar;lib\\b.jar", "-Xmx4g")),
+                   trace=["program: {dir}\\App.exe"] + settings_trace(
+                       class_path="lib\\*", user_options="%EXEDIR%\\App.vmoptions",
+                       expanded=["class path file: lib\\a.jar", "class path file: lib\\b.jar",
+                                 "expanded: -Djava.class.path=lib\\a.jar;lib\\b.jar",
+                                 "user VM options file: {dir}\\App.vmoptions", "user VM option: -Xmx4g"]) +
+                   ["looking for a private runtime", "{dir}\\: no bin\\java.dll", "{dir}\\jre\\: taken",
+                    "runtime found by: private runtime", "runtime: {dir}\\jre\\"] +
+                   vm_trace("{dir}\\jre\\bin\\client\\jvm.dll")[:2] +
+                   ["VM option: -Djava.class.path=lib\\a.jar;lib\\b.jar", "VM option: -Xmx4g"] +
+                   vm_trace("{dir}\\jre\\bin\\client\\jvm.dll")[3:]),
+]
+
 
 def trace_problems(expected, path, wfolder):
     """The trace's lines, each as "   123 ms  what: detail", against expected

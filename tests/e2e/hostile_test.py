@@ -111,13 +111,27 @@ CASES = [
             out=NO_CLASS_PATH),
     private("UTF-16 with a byte order mark is read", settings=b"\xff\xfe" + ini(main="app.Caf\xe9").encode("utf-16-le"),
             log=launched("jre/bin/client", main="app/Caf\xe9")),
-    # Wine, unlike Windows, understands the UTF-8 mark: a whole file works.
-    private("UTF-8 with a byte order mark, whole: read by Wine", settings=b"\xef\xbb\xbf" + ini().encode(),
-            log=launched("jre/bin/client")),
-    private("UTF-8 with a byte order mark and a value missing: the mark is named",
-            settings=b"\xef\xbb\xbf" + ini(main=None).encode(), code=FAILED,
-            out=error(b"INI file {dir}\\App.ini starts with a UTF-8 byte order mark, which Windows cannot read: save it "
-                      b"as ANSI or UTF-16.")),
+    private("UTF-16 big-endian with a byte order mark is read",
+            settings=b"\xfe\xff" + ini(main="app.Caf\xe9").encode("utf-16-be"),
+            log=launched("jre/bin/client", main="app/Caf\xe9")),
+    # The launcher reads the file itself, so the mark means the same on
+    # Windows as under Wine.
+    private("UTF-8 with a byte order mark is read", settings=b"\xef\xbb\xbf" + ini(main="app.Caf\xe9").encode(),
+            log=launched("jre/bin/client", main="app/Caf\xe9")),
+    private("UTF-8 without a byte order mark is read as UTF-8",
+            settings=ini(main="app.Caf\xe9", params="-Dviewer.title=Caf\xe9").encode(),
+            log=launched("jre/bin/client", options=("-Djava.class.path=app.jar", "-Dviewer.title=Caf\xe9"),
+                         main="app/Caf\xe9")),
+    private("UTF-8 without a byte order mark: a value outside the code page is refused, naming its key",
+            settings=ini(params="-Dapp.home=C:\\\u0100pp").encode(), code=FAILED,
+            out=error(b"Virtual Machine Parameters in INI file has characters outside the system's code page.\n")),
+    # A 1252 byte alone is no UTF-8: the file is ANSI.
+    private("invalid UTF-8 is read as ANSI", settings=ini(params="-Dviewer.title=Caf\xe9").encode("latin-1"),
+            log=launched("jre/bin/client", options=("-Djava.class.path=app.jar", "-Dviewer.title=Caf\xe9"))),
+    private("user VM options: UTF-8 without a byte order mark",
+            settings=ini(extra="User VM Options=%EXEDIR%\\App.vmoptions\r\n"),
+            files=dict(runtime("jre"), **{"App.vmoptions": b"-Dviewer.user=Caf\xc3\xa9\r\n"}),
+            log=launched("jre/bin/client", options=("-Djava.class.path=app.jar", "-Dviewer.user=Caf\xe9"))),
     private("duplicate keys and sections: the first is read",
             settings=ini(class_path="first", extra="[Class Path]\r\nClass Path=second\r\n").replace(
                 "Class Path=first\r\n", "Class Path=first\r\nClass Path=third\r\n"),

@@ -153,9 +153,8 @@ CONSOLE_CASES = [
      b"", 0, launched("own.jar")),
     ("renamed, it still reads the application's NAME.ini", "Tool.exe", {SHARED: settings("shared.jar")},
      b"", 0, launched("shared.jar")),
-    ("the message names NAME.ini, the file it read", CONSOLE, {SHARED: settings(None, bom=True)},
-     error(b"INI file {dir}\\" + SHARED.encode(ANSI) + b" starts with a UTF-8 byte order mark, which Windows "
-           b"cannot read: save it as ANSI or UTF-16."), FAILED, None),
+    ("NAME.ini with a UTF-8 byte order mark is read", CONSOLE, {SHARED: settings("shared.jar", bom=True)},
+     b"", 0, launched("shared.jar")),
     # Its own file is there, so it is the one named, and NAME.ini is not read.
     ("its own file cannot be opened: named with the error", CONSOLE,
      {OWN + "/x": b"", SHARED: settings("shared.jar")},

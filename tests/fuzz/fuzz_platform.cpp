@@ -31,7 +31,21 @@ bool isLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (
 
 bool getModulePath(String& out, WindowHandle) { return out.assign(fuzzModulePath); }
 
-bool readProfileString(const char*, const char*, const char*, String& out, bool) { return out.assign(""); }
+// Latin-1 both ways: each byte is one unit, and a unit above 0xFF is outside
+// the code page.
+int ansiToUtf16(const char* text, int length, unsigned short* out) {
+    for (int i = 0; i < length; ++i) out[i] = static_cast<unsigned char>(text[i]);
+    return length > 0 ? length : 0;
+}
+
+bool utf16ToAnsiExactly(const unsigned short* units, int count, String& out) {
+    String text;
+    for (int i = 0; i < count; ++i) {
+        if (units[i] > 0xFF || !text.append(static_cast<char>(units[i]))) return false;
+    }
+    out.swap(text);
+    return true;
+}
 
 void showError(WindowHandle, const char*) { ++fuzzMessages; }
 
@@ -51,8 +65,9 @@ const unsigned short* processCommandLine() {
 }
 bool fileExists(const char*) { return false; }
 bool readFileStart(const char*, int, String&) { return false; }
+bool readWholeFile(const char*, int, String&) { return false; }
+bool listFiles(const char*, StringList&) { return true; }
 int lastSystemError() { return 2; }
-int ansiToUtf16(const char*, int length, unsigned short*) { return length > 0 ? 0 : 0; }
 bool RegistryKey::open(RegistryRoot, const char*) { return false; }
 bool RegistryKey::readString(const char*, String&) const { return false; }
 bool RegistryKey::subkeyNames(StringList&) const { return true; }

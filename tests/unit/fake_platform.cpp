@@ -8,6 +8,8 @@
 
 #include <ctype.h>
 
+#include <algorithm>
+
 #include "arguments.h"
 #include "bitmap_file.h"
 #include "java_launcher.h"
@@ -73,9 +75,30 @@ const unsigned short* processCommandLine() {
     return units.data();
 }
 
-bool readProfileString(const char* path, const char* section, const char* key, String& out, bool) {
-    auto found = fake.profile.find(profileKey(path, section, key));
-    return out.assign(found == fake.profile.end() ? "" : found->second.c_str());
+// Latin-1: a unit above 0xFF is outside the code page.
+bool utf16ToAnsiExactly(const unsigned short* units, int count, String& out) {
+    String text;
+    for (int i = 0; i < count; ++i) {
+        if (units[i] > 0xFF) {
+            fake.readError = outsideCodePage;
+            return false;
+        }
+        if (!text.append(static_cast<char>(units[i]))) return false;
+    }
+    out.swap(text);
+    return true;
+}
+
+bool listFiles(const char* folder, StringList& names) {
+    std::string prefix = lowered(std::string(folder) + "\\");
+    for (const std::string& file : fake.files) {
+        std::string name = file.substr(std::min(file.size(), prefix.size()));
+        if (lowered(file).compare(0, prefix.size(), prefix) == 0 && name.find('\\') == std::string::npos &&
+            !names.append(name.c_str())) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool environmentVariable(const char* name, String& out) {
@@ -107,6 +130,23 @@ bool readFileStart(const char* path, int limit, String& out) {
     unsigned long long size;
     return fileStart(path, static_cast<unsigned long long>(limit), bytes, size) &&
            out.assign(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+// A file's bytes, then the values that setProfile gave for its path, under
+// their sections (the map keeps a section's keys together).
+bool readWholeFile(const char* path, int, String& out) {
+    std::string bytes;
+    unsigned long long size;
+    if (!fileStart(path, ~0ull, bytes, size)) return false;
+    std::string prefix = lowered(std::string(path) + "|"), section = "|";
+    for (const auto& entry : fake.profile) {
+        if (entry.first.compare(0, prefix.size(), prefix) != 0) continue;
+        std::string rest = entry.first.substr(prefix.size());
+        size_t bar = rest.find('|');
+        if (rest.substr(0, bar) != section) bytes += "\r\n[" + (section = rest.substr(0, bar)) + "]\r\n";
+        bytes += rest.substr(bar + 1) + "=" + entry.second + "\r\n";
+    }
+    return out.assign(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 bool fileSize(const char* path, unsigned long long& size) {

@@ -1,4 +1,6 @@
 // The settings file beside the executable and what the launcher reads from it.
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -129,3 +131,62 @@ TEST_F(ReadSettings, Failures) {
     }
 }
 
+
+TEST_F(ReadSettings, ClassPathWildcards) {
+    // In code page 932 "\x95\x5C" is one character: its trail byte ends no folder.
+    for (const char* file : {"C:\\Apps\\lib\\b.jar", "C:\\Apps\\lib\\A.JAR", "C:\\Apps\\lib\\c.Jar",
+                             "C:\\Apps\\lib\\notes.txt", "C:\\Apps\\lib\\sub\\d.jar", "C:\\Apps\\empty\\x.txt",
+                             ".\\here.jar", "C:\\Apps\\\x95\\z.jar"}) {
+        fake.setFile(file, "");
+    }
+    struct { const char* classPath; const char* expanded; } rows[] = {
+        {"%EXEDIR%\\lib\\*", "C:\\Apps\\lib\\A.JAR;C:\\Apps\\lib\\b.jar"},
+        {"C:\\Apps\\lib/*", "C:\\Apps\\lib/A.JAR;C:\\Apps\\lib/b.jar"},
+        {"*", "here.jar"},
+        {"C:\\Apps\\empty\\*;app.jar", "app.jar"},
+        {"app.jar;C:\\Apps\\missing\\*", "app.jar"},
+        {"a.jar;;%EXEDIR%\\lib\\*;b.jar", "a.jar;;C:\\Apps\\lib\\A.JAR;C:\\Apps\\lib\\b.jar;b.jar"},
+        // '*' anywhere else is taken as written.
+        {"C:\\Apps\\lib\\a*.jar", "C:\\Apps\\lib\\a*.jar"},
+        {"C:\\Apps\\lib\\*\\x.jar;lib*", "C:\\Apps\\lib\\*\\x.jar;lib*"},
+        {"C:\\Apps\\\x95\x5C*", "C:\\Apps\\\x95\x5C*"},
+    };
+    for (const auto& row : rows) {
+        fake.setProfile(iniPath, "Class Path", "Class Path", row.classPath);
+        LaunchSettings settings;
+        ASSERT_TRUE(read(settings)) << row.classPath;
+        EXPECT_EQ(std::string("-Djava.class.path=") + row.expanded, settings.vmOptions.at(0)) << row.classPath;
+    }
+}
+
+TEST_F(ReadSettings, UserVmOptionsComeLast) {
+    const char* path = "C:\\Users\\u\\Viewer.vmoptions";
+    fake.environment["APPDATA"] = "C:\\Users\\u";
+    set("Virtual Machine Parameters", "-Xmx256m");
+    set("User VM Options", "%APPDATA%\\Viewer.vmoptions");
+    // readError: why the file cannot be read when it is not there. After a
+    // failure the options are not looked at.
+    struct { const char* what; const char* bytes; int size; int readError; Entries options; Entries messages; } rows[] = {
+        {"no file", 0, 0, 2, {"-Xmx256m"}, {}},
+        {"no folder", 0, 0, 3, {"-Xmx256m"}, {}},
+        {"comments, blank lines and blanks", "# memory\r\n\r\n  -Xmx4g \t\r\n#-Xmx8g\n-Dviewer.user=a b", -1, 2,
+         {"-Xmx256m", "-Xmx4g", "-Dviewer.user=a b"}, {}},
+        {"UTF-8 without a mark", "-Dviewer.user=Caf\xc3\xa9\r\n", -1, 2, {"-Xmx256m", "-Dviewer.user=Caf\xe9"}, {}},
+        {"cannot be read", 0, 0, 5, {},
+         {"User VM Options file C:\\Users\\u\\Viewer.vmoptions cannot be read (errno = 5).\n"}},
+        {"outside the code page", "\xff\xfe-\0X\0\0\x01", 8, 2, {},
+         {"User VM Options file C:\\Users\\u\\Viewer.vmoptions has characters outside the system's code page.\n"}},
+    };
+    for (const auto& row : rows) {
+        fake.contents.erase(lowered(path));
+        if (row.bytes) fake.setFile(path, std::string(row.bytes, row.size < 0 ? strlen(row.bytes) : row.size));
+        fake.readError = row.readError;
+        fake.messages.clear();
+        LaunchSettings settings;
+        EXPECT_EQ(row.messages.empty(), read(settings)) << row.what;
+        Entries options = entries(settings.vmOptions);
+        if (!options.empty()) options.erase(options.begin());
+        if (row.messages.empty()) EXPECT_EQ(row.options, options) << row.what;
+        EXPECT_EQ(row.messages, fake.messages) << row.what;
+    }
+}
