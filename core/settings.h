@@ -17,6 +17,9 @@ bool settingsPathFromModulePath(const char* modulePath, String& out);
 // The settings file, and the program's folder that its values may name.
 struct SettingsFile {
     String path;
+    // The program's own settings file, looked for first, when it is not
+    // there and path names the application's in its place; else empty.
+    String ownPath;
     // Without its trailing backslash, except at a drive's root (E:\): what
     // %EXEDIR% stands for.
     String programFolder;
@@ -26,6 +29,12 @@ struct SettingsFile {
 // name holds no '.' (not reported), or when memory runs out (reported).
 bool openSettings(const char* programPath, SettingsFile& settings, WindowHandle owner);
 
+// Makes the folder that Working Directory names, variables replaced, the
+// current one, so that every relative path of the launch (class path, splash
+// screen, error log) starts there; without the key nothing changes. False,
+// after telling the user, when it cannot.
+bool enterWorkingDirectory(const SettingsFile& settings, WindowHandle owner);
+
 // One value of the settings file, as written. False, after telling the user,
 // when it cannot be read whole (too long, or out of memory).
 bool readSetting(const SettingsFile& settings, const char* section, const char* key, String& out, WindowHandle owner,
@@ -33,8 +42,9 @@ bool readSetting(const SettingsFile& settings, const char* section, const char* 
 
 // What the settings ask of the launch.
 struct LaunchSettings {
-    // The class path option, then each of the VM parameters, with their
-    // variables replaced.
+    // The class path option (none when Class Path is empty and the VM
+    // parameters give a module path), then each of the VM parameters, with
+    // their variables replaced.
     StringList vmOptions;
     // With '/' between the package names, as the VM's FindClass takes it.
     String mainClass;

@@ -68,6 +68,7 @@ bool readProfileString(const char*, const char*, const char*, String& out, bool)
 }
 
 bool fileExists(const char*) { return false; }
+bool setCurrentFolder(const char*) { return false; }
 
 bool environmentVariable(const char* name, String& out) {
     const char* value = getenv(name);

@@ -50,6 +50,7 @@ const unsigned short* processCommandLine() {
     return none;
 }
 bool fileExists(const char*) { return false; }
+bool setCurrentFolder(const char*) { return false; }
 bool readFileStart(const char*, int, String&) { return false; }
 int lastSystemError() { return 2; }
 int ansiToUtf16(const char*, int length, unsigned short*) { return length > 0 ? 0 : 0; }
