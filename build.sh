@@ -84,10 +84,15 @@ if [ -z "$name" ] && [ ${#named_only[@]} -gt 0 ]; then
 fi
 # One line that says what is accepted, before CMake would stop with its own
 # call stack (cmake/branding.cmake checks the same).
+version_numbers() {
+    # In the C locale, where [A-Za-z] holds the ASCII letters alone.
+    local LC_ALL=C
+    [[ $1 =~ ^([0-9]+\.[0-9]+(\.[0-9]+)?(\.[0-9]+)?)(-[0-9A-Za-z.+-]+)?$ ]] && echo "${BASH_REMATCH[1]}"
+}
 if [ -n "$version" ]; then
     accepted="write MAJOR.MINOR[.PATCH[.BUILD]][-SUFFIX], as 2.1.0 or 2.1.0-beta.3: at most four numbers of at most 65535, and a suffix of letters, digits, '.', '-' and '+'"
-    [[ $version =~ ^([0-9]+\.[0-9]+(\.[0-9]+)?(\.[0-9]+)?)(-[0-9A-Za-z.+-]+)?$ ]] || fail "--version $version: $accepted"
-    IFS=. read -ra numbers <<<"${BASH_REMATCH[1]}"
+    numbers=$(version_numbers "$version") || fail "--version $version: $accepted"
+    IFS=. read -ra numbers <<<"$numbers"
     for number in "${numbers[@]}"; do
         [[ $number =~ ^0*([0-9]{1,5})$ ]] && [ $((10#${BASH_REMATCH[1]})) -le 65535 ] ||
             fail "--version $version: $accepted"
