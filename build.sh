@@ -8,21 +8,27 @@ set -euo pipefail
 
 usage() {
     cat <<'EOF'
-Usage: ./build.sh [--name NAME [OPTION...]]
+Usage: ./build.sh [--name NAME | --console-name NAME] [OPTION...]
 
 Without options: tandem.exe (console) and tandemw.exe (windowed) in dist/x64
 and dist/x86, and the sample application in dist/samples/hello/x64 and x86.
 
 With --name, both programs under the application's name instead: NAME.exe
 (windowed) and NAMEc.exe (console), into dist/NAME/x64 and dist/NAME/x86.
+With --console-name, for a command-line tool: NAME.exe (console) and
+NAMEw.exe (windowed). Both programs read NAME.ini when they have no settings
+file under their own name.
   --name NAME              the application's name
+  --console-name NAME      the application's name, carried by the console program
   --icon FILE.ico          the programs' icon (default: the tandem icon)
   --description TEXT       file description and title of the error boxes
                            (default: NAME)
   --product TEXT           product name (default: NAME)
   --company TEXT           company name (default: none)
   --copyright TEXT         copyright notice (default: empty)
-  --version A.B.C.D        one to four numbers (default: 1.0)
+  --version VERSION        MAJOR.MINOR[.PATCH[.BUILD]][-SUFFIX], as 2.1.0 or
+                           2.1.0-beta.3 (default: 1.0); the ProductVersion
+                           string says all of it, the rest its numbers
   --out DIR                install into DIR/x64 and DIR/x86 instead
   --sign FILE.pfx          sign the four programs (Authenticode, SHA-256) with
                            the certificate and key in FILE.pfx; nothing is
@@ -36,14 +42,14 @@ EOF
 fail() { echo "build.sh: $*" >&2; exit 2; }
 absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 
-name="" icon="" description="" product="" company="" copyright="" version="" out=""
+name="" named_program="" icon="" description="" product="" company="" copyright="" version="" out=""
 sign="" password_file="" sign_url="" timestamp=""
 named_only=()
 while [ $# -gt 0 ]; do
     option=$1
     case $option in
         -h|--help) usage; exit 0 ;;
-        --name|--icon|--description|--product|--company|--copyright|--version|--out) ;;
+        --name|--console-name|--icon|--description|--product|--company|--copyright|--version|--out) ;;
         --sign|--sign-password-file|--sign-url|--timestamp) ;;
         *) fail "unknown option $option (--help lists them)" ;;
     esac
@@ -51,7 +57,11 @@ while [ $# -gt 0 ]; do
     value=$2
     shift 2
     case $option in
-        --name) name=$value; [ -n "$name" ] || fail "--name needs a value"; continue ;;
+        --name|--console-name)
+            [ -z "$name" ] || fail "give one of --name and --console-name, once"
+            name=$value; [ -n "$name" ] || fail "$option needs a value"
+            named_program=windowed; [ "$option" = --name ] || named_program=console
+            continue ;;
         --icon) icon=$(absolute "$value") ;;
         --description) description=$value ;;
         --product) product=$value ;;
@@ -68,9 +78,25 @@ while [ $# -gt 0 ]; do
 done
 if [ -z "$name" ] && [ ${#named_only[@]} -gt 0 ]; then
     case ${named_only[0]} in
-        --sign*|--timestamp) fail "${named_only[0]} needs --name: programs are signed under the application's name" ;;
-        *) fail "${named_only[0]} needs --name: the build under our own name keeps our icon and version block" ;;
+        --sign*|--timestamp) fail "${named_only[0]} needs --name or --console-name: programs are signed under the application's name" ;;
+        *) fail "${named_only[0]} needs --name or --console-name: the build under our own name keeps our icon and version block" ;;
     esac
+fi
+# One line that says what is accepted, before CMake would stop with its own
+# call stack (cmake/branding.cmake checks the same).
+version_numbers() {
+    # In the C locale, where [A-Za-z] holds the ASCII letters alone.
+    local LC_ALL=C
+    [[ $1 =~ ^([0-9]+\.[0-9]+(\.[0-9]+)?(\.[0-9]+)?)(-[0-9A-Za-z.+-]+)?$ ]] && echo "${BASH_REMATCH[1]}"
+}
+if [ -n "$version" ]; then
+    accepted="write MAJOR.MINOR[.PATCH[.BUILD]][-SUFFIX], as 2.1.0 or 2.1.0-beta.3: at most four numbers of at most 65535, and a suffix of letters, digits, '.', '-' and '+'"
+    numbers=$(version_numbers "$version") || fail "--version $version: $accepted"
+    IFS=. read -ra numbers <<<"$numbers"
+    for number in "${numbers[@]}"; do
+        [[ $number =~ ^0*([0-9]{1,5})$ ]] && [ $((10#${BASH_REMATCH[1]})) -le 65535 ] ||
+            fail "--version $version: $accepted"
+    done
 fi
 if [ -n "$icon" ]; then
     [ -f "$icon" ] || fail "--icon $icon: no such file"
@@ -107,7 +133,7 @@ fi
 
 # Every branding variable is passed, empty ones too, so that nothing of an
 # earlier build stays in a build folder's cache.
-brand=(-DTANDEM_NAME="$name" -DTANDEM_ICON="$icon" -DTANDEM_DESCRIPTION="$description"
+brand=(-DTANDEM_NAME="$name" -DTANDEM_NAMED_PROGRAM="$named_program" -DTANDEM_ICON="$icon" -DTANDEM_DESCRIPTION="$description"
        -DTANDEM_PRODUCT="$product" -DTANDEM_COMPANY="$company" -DTANDEM_COPYRIGHT="$copyright"
        -DTANDEM_VERSION="$version")
 if [ -z "$name" ]; then
@@ -125,7 +151,12 @@ rm -rf "$stage"
 jobs=$(nproc 2>/dev/null || echo 2)
 for arch in x86_64:x64 i686:x86; do
     triple=${arch%%:*}; dist=${arch##*:}
-    cmake -S . -B "$build/$triple" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-$triple.cmake" \
+    echo "build.sh: building $dist ($triple) into ${out#"$PWD"/}/$dist"
+    # The toolchain is taken at the first configuration only: given again,
+    # CMake would warn that it was not used.
+    toolchain=()
+    [ -f "$build/$triple/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-$triple.cmake")
+    cmake -S . -B "$build/$triple" "${toolchain[@]}" \
         -DCMAKE_BUILD_TYPE=MinSizeRel -DTANDEM_TESTS=OFF "${brand[@]}" ${TANDEM_CMAKE_ARGS:-} >/dev/null
     cmake --build "$build/$triple" -j "$jobs"
     cmake --install "$build/$triple" --prefix "$stage/$dist" >/dev/null
@@ -145,6 +176,7 @@ if [ -n "$sign" ]; then
         fi
         chmod --reference="$program" "$program.signed"
         mv "$program.signed" "$program"
+        echo "build.sh: signed ${program#"$stage"/} with $sign${timestamp:+, timestamped by $timestamp}"
     done
     rm -f "$stage/sign.log"
 fi

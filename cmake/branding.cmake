@@ -4,26 +4,33 @@
 # block, and tandem.exe with neither. With TANDEM_NAME both programs carry the
 # application's name, icon and version block: the windowed one is
 # <name>.exe, since that is the program users start, and the console one
-# <name>c.exe. build.sh --name sets these variables (README, "Your own name,
+# <name>c.exe; or, for a command-line tool (TANDEM_NAMED_PROGRAM console),
+# the console one <name>.exe and the windowed one <name>w.exe. build.sh
+# --name and --console-name set these variables (README, "Your own name,
 # icon and version").
 set(TANDEM_NAME "" CACHE STRING "Application name: the windowed program becomes <name>.exe, the console one <name>c.exe")
+set(TANDEM_NAMED_PROGRAM "" CACHE STRING "The program of a named build that carries the name alone: windowed (when empty) or console")
 set(TANDEM_ICON "" CACHE FILEPATH "Icon (.ico) of a named build; the tandem icon when empty")
 set(TANDEM_DESCRIPTION "" CACHE STRING "File description of a named build; the name when empty")
 set(TANDEM_PRODUCT "" CACHE STRING "Product name of a named build; the name when empty")
 set(TANDEM_COMPANY "" CACHE STRING "Company name of a named build; no CompanyName entry when empty")
 set(TANDEM_COPYRIGHT "" CACHE STRING "Copyright notice of a named build")
-set(TANDEM_VERSION "" CACHE STRING "Version of a named build: one to four numbers separated by dots; 1.0 when empty")
+set(TANDEM_VERSION "" CACHE STRING "Version of a named build: MAJOR.MINOR[.PATCH[.BUILD]][-SUFFIX]; 1.0 when empty")
 
 set(_tandem_brand_options TANDEM_ICON TANDEM_DESCRIPTION TANDEM_PRODUCT TANDEM_COMPANY TANDEM_COPYRIGHT
-    TANDEM_VERSION)
+    TANDEM_VERSION TANDEM_NAMED_PROGRAM)
 
-# The version strings say what the user wrote; the fixed part that Windows
-# compares takes four 16-bit numbers, missing ones 0.
-function(_tandem_fixed_version out text)
-    if(NOT text MATCHES "^[0-9]+(\\.[0-9]+)?(\\.[0-9]+)?(\\.[0-9]+)?$")
-        message(FATAL_ERROR "TANDEM_VERSION \"${text}\": write one to four numbers separated by dots, as 2.1.0.7")
+# A version is MAJOR.MINOR[.PATCH[.BUILD]][-SUFFIX], as Java projects write
+# theirs (2.1.0-SNAPSHOT, 2.1.0-beta.3). The ProductVersion string says all
+# of it; the FileVersion string and the fixed part that Windows compares take
+# the numbers, the fixed part as four 16-bit numbers, missing ones 0.
+# build.sh checks the same before it builds, in one line.
+function(_tandem_fixed_version out numbers text)
+    if(NOT text MATCHES "^([0-9]+\\.[0-9]+(\\.[0-9]+)?(\\.[0-9]+)?)(-[0-9A-Za-z.+-]+)?$")
+        message(FATAL_ERROR "TANDEM_VERSION \"${text}\": write MAJOR.MINOR[.PATCH[.BUILD]][-SUFFIX], as 2.1.0 or 2.1.0-beta.3")
     endif()
-    string(REPLACE "." ";" parts "${text}")
+    set(${numbers} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+    string(REPLACE "." ";" parts "${CMAKE_MATCH_1}")
     list(LENGTH parts count)
     while(count LESS 4)
         list(APPEND parts 0)
@@ -96,7 +103,10 @@ else()
         endif()
     endif()
     if(NOT TANDEM_VERSION STREQUAL "")
-        _tandem_fixed_version(_tandem_fixed "${TANDEM_VERSION}")
+        _tandem_fixed_version(_tandem_fixed _tandem_numbers "${TANDEM_VERSION}")
+    endif()
+    if(NOT TANDEM_NAMED_PROGRAM MATCHES "^(|windowed|console)$")
+        message(FATAL_ERROR "TANDEM_NAMED_PROGRAM \"${TANDEM_NAMED_PROGRAM}\": write windowed or console")
     endif()
     # The description of the manifest, the version block and the boxes' titles.
     set(_tandem_description "${TANDEM_DESCRIPTION}")
@@ -116,12 +126,19 @@ function(tandem_program_resources target kind)
     else()
         set(TANDEM_MANIFEST_ARCH amd64)
     endif()
+    # The program that carries the name alone, and the other one's suffix.
     if(kind STREQUAL "windowed")
         set(program tandemw)
         set(suffix "")
+        if(TANDEM_NAMED_PROGRAM STREQUAL "console")
+            set(suffix w)
+        endif()
     else()
         set(program tandem)
-        set(suffix c)
+        set(suffix "")
+        if(NOT TANDEM_NAMED_PROGRAM STREQUAL "console")
+            set(suffix c)
+        endif()
     endif()
     # The manifest names and describes the product: ours, or the
     # application of a named build. An assembly name is safest in ASCII
@@ -172,6 +189,7 @@ function(tandem_program_resources target kind)
         set(TANDEM_RC_COPYRIGHT "Copyright (C) the tandem authors")
         set(TANDEM_RC_FIXED_VERSION "10000, 10000, 10000, 10000")
         set(TANDEM_RC_VERSION "${TANDEM_RC_FIXED_VERSION}")
+        set(TANDEM_RC_FILE_VERSION "${TANDEM_RC_VERSION}")
         set(base ${program})
     else()
         set(base "${TANDEM_NAME}${suffix}")
@@ -185,7 +203,8 @@ function(tandem_program_resources target kind)
         if(version STREQUAL "")
             set(version 1.0)
         endif()
-        _tandem_fixed_version(TANDEM_RC_FIXED_VERSION "${version}")
+        _tandem_fixed_version(TANDEM_RC_FIXED_VERSION numbers "${version}")
+        _tandem_rc_string(TANDEM_RC_FILE_VERSION "${numbers}")
         _tandem_rc_string(TANDEM_RC_VERSION "${version}")
         set(product "${TANDEM_PRODUCT}")
         if(product STREQUAL "")
@@ -196,13 +215,15 @@ function(tandem_program_resources target kind)
         _tandem_rc_string(TANDEM_RC_COMPANY "${TANDEM_COMPANY}")
         _tandem_rc_string(TANDEM_RC_COPYRIGHT "${TANDEM_COPYRIGHT}")
         # The windowed program titles its error boxes with the application's
-        # description; the console program reads NAME.ini, the windowed
-        # program's settings, when it has no NAMEc.ini of its own, so that an
-        # application ships one settings file for both.
+        # description. The program with the suffix reads NAME.ini, the other
+        # program's settings, when it has no settings file of its own
+        # (NAMEc.ini, or NAMEw.ini), so that an application ships one
+        # settings file for both.
         if(kind STREQUAL "windowed")
             _tandem_c_string(title "${_tandem_description}")
             target_compile_definitions(${target} PRIVATE "TANDEM_BOX_TITLE=${title}")
-        else()
+        endif()
+        if(NOT suffix STREQUAL "")
             _tandem_c_string(settings "${TANDEM_NAME}")
             target_compile_definitions(${target} PRIVATE "TANDEM_SETTINGS_NAME=${settings}")
         endif()

@@ -75,6 +75,10 @@ bool JavaLauncher::prepare() {
     }
     if (!named || !openSettings(programPath.text(), settingsFile, splashWindow)) return false;
     trace("settings file", settingsFile.path.text());
+    // The working folder comes first, before the splash screen's bitmap is
+    // looked for (beside the program, then in the current folder, as the
+    // system's image loader looks) and before any other relative path is.
+    if (!enterWorkingDirectory(settingsFile, splashWindow)) return false;
     showSplashUnlessSwitchedOff(*this, settingsFile);
 
     LaunchSettings settings;

@@ -32,6 +32,10 @@ bool environmentVariable(const char* name, String& out);
 // True when a file or directory of that path exists.
 bool fileExists(const char* path);
 
+// Makes the folder the process's current one. False when it cannot; the
+// last system error then says why.
+bool setCurrentFolder(const char* path);
+
 // Finds a file as the system's search for a name does (SearchPath): a
 // relative name in the program's folder first, then in the current folder.
 // True when one is found whose path fits in size bytes; it is then in buffer.

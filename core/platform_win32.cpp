@@ -149,6 +149,8 @@ bool fileExists(const char* path) {
     return true;
 }
 
+bool setCurrentFolder(const char* path) { return SetCurrentDirectoryA(path) != 0; }
+
 bool searchFile(const char* name, char* buffer, int size) {
     DWORD length = SearchPathA(0, name, 0, static_cast<DWORD>(size), buffer, 0);
     return length != 0 && length < static_cast<DWORD>(size);

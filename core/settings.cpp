@@ -19,10 +19,11 @@ bool settingsPathFromModulePath(const char* modulePath, String& out) {
 }
 
 #ifdef TANDEM_SETTINGS_NAME
-// The console program of a named build, NAMEc.exe, reads the windowed
-// program's NAME.ini when it has no settings file of its own, so that an
-// application ships one file for both. The build gives the name in UTF-8;
-// a name that the ANSI code page cannot hold names no file it could open.
+// The program of a named build that carries a suffix (NAMEc.exe, or NAMEw.exe
+// when the console program is NAME.exe) reads the other program's NAME.ini
+// when it has no settings file of its own, so that an application ships one
+// file for both. The build gives the name in UTF-8; a name that the ANSI code
+// page cannot hold names no file it could open.
 bool shareApplicationSettings(SettingsFile& settings) {
     // 2 is ERROR_FILE_NOT_FOUND: a file that is there but cannot be read is
     // told as itself.
@@ -30,6 +31,7 @@ bool shareApplicationSettings(SettingsFile& settings) {
     if (fileExists(settings.path.text()) || lastSystemError() != 2 || !utf8ToAnsi(TANDEM_SETTINGS_NAME, name)) {
         return true;
     }
+    settings.ownPath.swap(settings.path);
     return settings.path.assign(settings.programFolder.text()) && settings.path.append(name.text()) &&
            settings.path.append(".ini");
 }
@@ -123,6 +125,32 @@ namespace {
 
 const char runtimeSection[] = "Java Runtime Environment";
 
+}  // namespace
+
+// The key, also in its messages.
+#define TANDEM_WORKING_DIRECTORY "Working Directory"
+
+bool enterWorkingDirectory(const SettingsFile& settings, WindowHandle owner) {
+    static const char key[] = TANDEM_WORKING_DIRECTORY;
+    String value, folder;
+    if (!readSetting(settings, runtimeSection, key, value, owner)) return false;
+    if (value.empty()) return true;
+    if (!expandVariables(value.text(), settings.programFolder.text(), folder)) return refuseValue(owner, key, 0);
+    trace(key, folder.text());
+    if (setCurrentFolder(folder.text())) return true;
+    // 2 and 3: ERROR_FILE_NOT_FOUND and ERROR_PATH_NOT_FOUND.
+    int error = lastSystemError();
+    if (error == 2 || error == 3) {
+        notifyError(owner, TANDEM_WORKING_DIRECTORY " %s in INI file was not found.", folder.text());
+    } else {
+        notifyError(owner, TANDEM_WORKING_DIRECTORY " %s in INI file cannot be made the current folder (errno = %d).",
+                    folder.text(), error);
+    }
+    return false;
+}
+
+namespace {
+
 struct SettingKey {
     const char* section;
     const char* key;
@@ -161,6 +189,33 @@ bool appendExpanded(StringList& list, const char* prefix, const char* value, con
     if (!expanded.assign(prefix) || !expandVariables(value, settings.programFolder.text(), expanded)) return false;
     trace("expanded", expanded.text());
     return list.append(expanded.text(), expanded.length());
+}
+
+const char modulePathOption[] = "--module-path=";
+
+// The part of text after start, or null when text does not begin with it.
+const char* textAfter(const char* text, const char* start) {
+    for (; *start; ++text, ++start) {
+        if (*text != *start) return 0;
+    }
+    return text;
+}
+
+// True when the parameter at index is java's "-p" or "--module-path" with
+// the path in the next parameter: the VM takes a module path only as one
+// option, "--module-path=PATH", which the two then become.
+bool modulePathInTwo(const StringList& parameters, int index) {
+    const char* parameter = parameters.at(index);
+    const char* rest = textAfter(parameter, "-p");
+    if (!rest) rest = textAfter(parameter, "--module-path");
+    return rest && !*rest && index + 1 < parameters.count();
+}
+
+bool givesModulePath(const StringList& parameters) {
+    for (int i = 0; i < parameters.count(); ++i) {
+        if (modulePathInTwo(parameters, i) || textAfter(parameters.at(i), modulePathOption)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -287,9 +342,17 @@ bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettin
         trace(launchKeys[i].key, values[i].text());
     }
 
-    const char* missing = values[classPathValue].empty()   ? "Java Class Path was not specified in INI file."
-                          : values[mainClassValue].empty() ? "Main class was not specified in INI file."
-                                                           : 0;
+    StringList parameters;
+    if (!splitArguments(values[parametersValue].text(), parameters)) {
+        reportOutOfMemory(owner);
+        return false;
+    }
+    // A modular application may name its classes by the module path alone:
+    // it then gets no class path option.
+    bool classPath = !values[classPathValue].empty();
+    const char* missing = !classPath && !givesModulePath(parameters) ? "Java Class Path was not specified in INI file."
+                          : values[mainClassValue].empty()           ? "Main class was not specified in INI file."
+                                                                     : 0;
     if (missing) {
         // Name the cause rather than only the missing value where there is
         // one: a settings file that is there but cannot be opened (a folder
@@ -297,7 +360,16 @@ bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettin
         // reads as empty.
         const char* path = settings.path.text();
         int error = settings.readError;
-        if (error == 2) {
+        String both;
+        if (error == 2 && !settings.ownPath.empty()) {
+            // Both files that were looked for: a renamed program's own,
+            // then the application's.
+            if (!both.assign(settings.ownPath.text()) || !both.append(" and ") || !both.append(path)) {
+                reportOutOfMemory(owner);
+            } else {
+                notifyError(owner, "INI files %s were not found.", both.text());
+            }
+        } else if (error == 2) {
             notifyError(owner, "INI file %s was not found.", path);
         } else if (error) {
             notifyError(owner, "Windows exception: %s (errno = %d).\n", path, error);
@@ -309,23 +381,25 @@ bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettin
 
     // Variables are replaced in each option after the split, so that a
     // folder with spaces stays inside its option.
-    StringList parameters;
-    String expanded, classPath;
-    if (!expandVariables(values[classPathValue].text(), settings.programFolder.text(), expanded) ||
-        !classPath.assign("-Djava.class.path=") || !expandClassPath(expanded.text(), classPath)) {
-        return refuseValue(owner, launchKeys[classPathValue].key, 0);
-    }
-    trace("expanded", classPath.text());
-    if (!out.vmOptions.append(classPath.text(), classPath.length())) {
-        reportOutOfMemory(owner);
-        return false;
-    }
-    if (!splitArguments(values[parametersValue].text(), parameters)) {
-        reportOutOfMemory(owner);
-        return false;
+    if (classPath) {
+        String expanded, option;
+        if (!expandVariables(values[classPathValue].text(), settings.programFolder.text(), expanded) ||
+            !option.assign("-Djava.class.path=") || !expandClassPath(expanded.text(), option)) {
+            return refuseValue(owner, launchKeys[classPathValue].key, 0);
+        }
+        trace("expanded", option.text());
+        if (!out.vmOptions.append(option.text(), option.length())) {
+            reportOutOfMemory(owner);
+            return false;
+        }
     }
     for (int i = 0; i < parameters.count(); ++i) {
-        if (!appendExpanded(out.vmOptions, "", parameters.at(i), settings)) {
+        const char* prefix = "";
+        if (modulePathInTwo(parameters, i)) {
+            prefix = modulePathOption;
+            ++i;
+        }
+        if (!appendExpanded(out.vmOptions, prefix, parameters.at(i), settings)) {
             return refuseValue(owner, launchKeys[parametersValue].key, 0);
         }
     }

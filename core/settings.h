@@ -19,6 +19,9 @@ bool settingsPathFromModulePath(const char* modulePath, String& out);
 // name.
 struct SettingsFile {
     String path;
+    // The program's own settings file, looked for first, when it is not
+    // there and path names the application's in its place; else empty.
+    String ownPath;
     // Without its trailing backslash, except at a drive's root (E:\): what
     // %EXEDIR% stands for.
     String programFolder;
@@ -37,6 +40,12 @@ struct SettingsFile {
 // when its file name holds no '.' (not reported), or when memory runs out
 // (reported).
 bool openSettings(const char* programPath, SettingsFile& settings, WindowHandle owner);
+
+// Makes the folder that Working Directory names, variables replaced, the
+// current one, so that every relative path of the launch (class path, splash
+// screen, error log) starts there; without the key nothing changes. False,
+// after telling the user, when it cannot.
+bool enterWorkingDirectory(const SettingsFile& settings, WindowHandle owner);
 
 // Reads the file that settings.path names into settings.text, or sets
 // settings.readError.
@@ -74,8 +83,9 @@ bool appendUserOptions(const char* path, StringList& options, WindowHandle owner
 
 // What the settings ask of the launch.
 struct LaunchSettings {
-    // The class path option, then each of the VM parameters, with their
-    // variables replaced.
+    // The class path option (none when Class Path is empty and the VM
+    // parameters give a module path), then each of the VM parameters, with
+    // their variables replaced.
     StringList vmOptions;
     // With '/' between the package names, as the VM's FindClass takes it.
     String mainClass;

@@ -25,9 +25,11 @@ int usage() {
 }
 
 bool fill(JavaLauncher& launcher, int argc, char** argv) {
+    // An empty CLASSPATH gives no class path option, as the settings reader
+    // gives none to a modular application without a Class Path.
     String classPath;
     if (!launcher.vmLibraryPath.assign(argv[1]) || !classPath.assign("-Djava.class.path=") ||
-        !classPath.append(argv[2]) || !launcher.vmOptions.append(classPath.text(), classPath.length()) ||
+        !classPath.append(argv[2]) || (*argv[2] && !launcher.vmOptions.append(classPath.text(), classPath.length())) ||
         !launcher.mainClass.assign(argv[3])) {
         return false;
     }

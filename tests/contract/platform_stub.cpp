@@ -67,6 +67,7 @@ bool readWholeFile(const char*, int, String&) { return false; }
 bool listFiles(const char*, StringList&) { return true; }
 
 bool fileExists(const char*) { return false; }
+bool setCurrentFolder(const char*) { return false; }
 
 bool environmentVariable(const char* name, String& out) {
     const char* value = getenv(name);

@@ -9,6 +9,7 @@ given, else that of JAVA_HOME, else an installed OpenJDK 17. Exit status 77
 """
 import glob
 import os
+import shutil
 import subprocess
 import sys
 
@@ -46,12 +47,13 @@ class Launcher:
             self.env.pop(name, None)
 
     def run(self, main_class, options=(), arguments=(), class_path=None, merged=False, locale=None,
-            windowed=False, env_extra=None):
-        """(exit status, stdout, stderr); merged: stderr in the stdout pipe, in the order written.
+            windowed=False, env_extra=None, libjvm=None):
+        """(exit status, stdout, stderr); class_path "": none given; libjvm: another runtime's VM
+        library; merged: stderr in the stdout pipe, in the order written.
         Arguments given as bytes are passed as they are; locale sets LC_ALL and LANG; windowed:
         as the windowed program, whose boxes come out as "Box: <text>" lines."""
         command = [self.program] + (["--windowed"] if windowed else [])
-        command += [self.libjvm, class_path or self.classes, main_class]
+        command += [libjvm or self.libjvm, self.classes if class_path is None else class_path, main_class]
         for option in options:
             command += ["--opt", option]
         command.append("--")
@@ -280,6 +282,57 @@ def case_deep_recursion(launcher, failures):
         expect(failures, option + ": stdout", out, b"depth 70000\n" if finishes else b"")
         if not finishes:
             expect_in(failures, option + ": stderr", err, b"java.lang.StackOverflowError")
+
+
+# A modular application: the launcher passes no class path when the settings
+# give a module path instead (--module-path=, to which it joins java's -p),
+# and the VM's options --module-path= and --add-modules= resolve the module.
+MODULAR_OUT = b"module contract.modular\nclass path \n"
+
+
+def modules(launcher):
+    return os.path.join(os.path.dirname(launcher.classes), "modules")
+
+
+def case_modular_main_class(launcher, failures):
+    status, out, err = launcher.run("contract.modular.Main", class_path="",
+                                    options=["--module-path=" + modules(launcher), "--add-modules=contract.modular"])
+    expect(failures, "exit status", status, 0)
+    expect(failures, "stdout", out, MODULAR_OUT)
+    expect(failures, "stderr", err, b"")
+
+
+def linked_runtime(launcher, failures):
+    """A runtime image of java.base and the module, linked by the VM's own JDK with jlink; made
+    once and kept beside the classes for later cases and runs, until the module is compiled anew."""
+    java_home = os.path.dirname(os.path.dirname(os.path.dirname(launcher.libjvm)))
+    image = os.path.join(os.path.dirname(launcher.classes), "linked", os.path.basename(java_home))
+    compiled = os.path.getmtime(os.path.join(modules(launcher), "contract.modular", "module-info.class"))
+    if os.path.isfile(os.path.join(image, "release")) and os.path.getmtime(os.path.join(image, "release")) > compiled:
+        return image
+    shutil.rmtree(image, ignore_errors=True)
+    partial = image + ".partial"
+    shutil.rmtree(partial, ignore_errors=True)
+    done = subprocess.run([os.path.join(java_home, "bin", "jlink"), "--module-path", modules(launcher),
+                           "--add-modules", "contract.modular", "--no-header-files", "--no-man-pages",
+                           "--output", partial], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+    if done.returncode:
+        failures.append("jlink failed: %r" % done.stdout)
+        return None
+    os.rename(partial, image)
+    return image
+
+
+def case_modular_runtime(launcher, failures):
+    # The module is part of the runtime image: neither class path nor module path.
+    image = linked_runtime(launcher, failures)
+    if not image:
+        return
+    status, out, err = launcher.run("contract.modular.Main", class_path="",
+                                    libjvm=os.path.join(image, "lib", "server", "libjvm.so"))
+    expect(failures, "exit status", status, 0)
+    expect(failures, "stdout", out, MODULAR_OUT)
+    expect(failures, "stderr", err, b"")
 
 
 CASES = {name[len("case_"):]: f for name, f in sorted(globals().items()) if name.startswith("case_")}

@@ -521,6 +521,33 @@ CASES.append(private_launch("quoted values: an empty quoted value gives no optio
                             log=launched("jre/bin/client")))
 
 
+def in_folder(folder, **kw):
+    """The double's log of a launch whose VM started in folder (the double's log-folder)."""
+    log = launched("jre/bin/client", **kw)
+    return log[:log.index("findclass com/example/App")] + ["folder " + folder] + log[log.index("findclass com/example/App"):]
+
+
+WORKING = "Working Directory=%EXEDIR%\\data\r\n"
+CASES += [
+    # The VM takes a relative class path from the current folder.
+    private_launch("Working Directory: the VM starts in it, whatever the caller's folder", cwd="work",
+                   settings=ini(extra=WORKING), files=dict(runtime("jre"), **{"data/app.jar": b"", "work/x": b""}),
+                   control="log-folder", log=in_folder("{dir}\\data")),
+    private_launch("no Working Directory: the VM starts in the caller's folder", cwd="work",
+                   files=dict(runtime("jre"), **{"work/x": b""}), control="log-folder", log=in_folder("{dir}\\work")),
+    private_launch("Working Directory: a folder that is not there is told, naming the key", code=FAILED,
+                   settings=ini(extra="Working Directory=%EXEDIR%\\gone\r\n"),
+                   out=error(b"Working Directory {dir}\\gone in INI file was not found.")),
+    # A modular application: no class path option, java's "-p PATH" joined.
+    private_launch("an empty Class Path with a module path: no class path option",
+                   settings=ini(class_path="", params="-p mods --add-modules=app"),
+                   log=launched("jre/bin/client", options=("--module-path=mods", "--add-modules=app"))),
+    private_launch("an empty Class Path without a module path: today's message", code=FAILED,
+                   settings=ini(class_path="", params="--add-modules=app"),
+                   out=error(b"Java Class Path was not specified in INI file.")),
+]
+
+
 def reg_string(text):
     return '"%s"' % text.replace("\\", "\\\\").replace('"', '\\"')
 

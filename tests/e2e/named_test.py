@@ -4,8 +4,10 @@
                                 and with it the signed build of NAME in OUT/x64 and OUT/x86
     named_test.py signing OUT   checks the four signatures with osslsigncode verify, and that
                                 a build that cannot sign fails and installs nothing
-    named_test.py ARCH OUT      under Wine, with a display: which settings file the console
-                                program reads, and the windowed program's box title
+    named_test.py ARCH OUT CONSOLE_NAMED
+                                under Wine, with a display: which settings file each program
+                                reads, here and in the console-named build in CONSOLE_NAMED
+                                (tests/resources makes it), and the windowed program's box title
 
 The name holds a character outside ASCII and an ampersand, the description
 quotes and a backslash, so that each reaches the programs whole. No key is
@@ -21,7 +23,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # no caches in the source tree
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "windowed"))
+sys.path.insert(0, os.path.join(HERE, "..", "resources"))
 import winrun  # noqa: E402
+from resources_test import BRAND  # noqa: E402
 
 NAME = "Caf\u00e9 & Co"
 DESCRIPTION = 'Caf\u00e9 "Viewer" \\ \u00e9dition'
@@ -144,8 +148,17 @@ def launched(class_path):
 
 CONSOLE = NAME + "c.exe"
 OWN, SHARED = NAME + "c.ini", NAME + ".ini"
-# (case, the named console program copied under this name, or ("default", name) for the default
-# build's program, files beside it, standard output, exit code, the double's log)
+# The console-named build: the console program is TOOL.exe, the windowed one TOOLw.exe.
+TOOL = BRAND["name"]
+TOOL_INI, TOOLW_INI = TOOL + ".ini", TOOL + "w.ini"
+
+
+def tool(name):
+    return ("console-named", name, name)
+
+
+# (case, the named console program copied under this name, or (build, program, copied as) for the
+# default or the console-named build's, files beside it, standard output, exit code, the double's log)
 CONSOLE_CASES = [
     ("no settings file of its own: NAME.ini is read", CONSOLE, {SHARED: settings("shared.jar")},
      b"", 0, launched("shared.jar")),
@@ -159,21 +172,36 @@ CONSOLE_CASES = [
     ("its own file cannot be opened: named with the error", CONSOLE,
      {OWN + "/x": b"", SHARED: settings("shared.jar")},
      error(b"Windows exception: {dir}\\" + OWN.encode(ANSI) + b" (errno = 5).\n"), FAILED, None),
-    # Neither file: the one it looked for last, the application's, is named.
-    ("neither file: NAME.ini was not found", CONSOLE, {},
-     error(b"INI file {dir}\\" + SHARED.encode(ANSI) + b" was not found."), FAILED, None),
+    # Neither file: both files it looked for are named, its own first.
+    ("neither file: both are named", CONSOLE, {},
+     error(b"INI files {dir}\\" + OWN.encode(ANSI) + b" and {dir}\\" + SHARED.encode(ANSI) + b" were not found."),
+     FAILED, None),
+    ("renamed, neither file: both are named", "Tool.exe", {},
+     error(b"INI files {dir}\\Tool.ini and {dir}\\" + SHARED.encode(ANSI) + b" were not found."), FAILED, None),
     # The default build has no application's settings file to share.
-    ("the default tandem.exe does not read tandemw.ini", ("default", "tandem.exe"),
+    ("the default tandem.exe does not read tandemw.ini", ("default", "tandem.exe", "tandem.exe"),
      {"tandemw.ini": settings("shared.jar")}, error(b"INI file {dir}\\tandem.ini was not found."), FAILED, None),
+    # The console-named build: TOOL.exe reads TOOL.ini, and the windowed
+    # TOOLw.exe reads it too when it has no TOOLw.ini.
+    ("console-named: TOOL.exe reads TOOL.ini", tool(TOOL + ".exe"), {TOOL_INI: settings("shared.jar")},
+     b"", 0, launched("shared.jar")),
+    ("console-named: TOOLw.exe without TOOLw.ini reads TOOL.ini", tool(TOOL + "w.exe"),
+     {TOOL_INI: settings("shared.jar")}, b"", 0, launched("shared.jar")),
+    ("console-named: TOOLw.exe's own TOOLw.ini wins", tool(TOOL + "w.exe"),
+     {TOOLW_INI: settings("own.jar"), TOOL_INI: settings("shared.jar")}, b"", 0, launched("own.jar")),
+    ("console-named: TOOL.exe does not read TOOLw.ini", tool(TOOL + ".exe"), {TOOLW_INI: settings("own.jar")},
+     error(b"INI file {dir}\\" + TOOL_INI.encode(ANSI) + b" was not found."), FAILED, None),
 ]
 
 
-def console_case(arch, out, program, files, wanted_out, wanted_code, wanted_log):
+def console_case(arch, out, console_named, program, files, wanted_out, wanted_code, wanted_log):
     folder = tempfile.mkdtemp(prefix="tandem-named-")
     try:
-        source = os.path.join(winrun.dist(arch), program[1]) if isinstance(program, tuple) \
-            else os.path.join(out, arch, CONSOLE)
-        name = program[1] if isinstance(program, tuple) else program
+        if isinstance(program, tuple):
+            build = winrun.dist(arch) if program[0] == "default" else os.path.join(console_named, arch)
+            source, name = os.path.join(build, program[1]), program[2]
+        else:
+            source, name = os.path.join(out, arch, CONSOLE), program
         shutil.copy(source, os.path.join(folder, name))
         os.makedirs(os.path.join(folder, "jre", "bin", "client"))
         open(os.path.join(folder, "jre", "bin", "java.dll"), "wb").close()
@@ -227,13 +255,13 @@ def box_title(arch, out):
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def under_wine(arch, out):
+def under_wine(arch, out, console_named):
     for variable in ("JAVA_HOME", "TANDEM_TRACE"):
         os.environ.pop(variable, None)
     report = winrun.Report()
     for case, program, files, wanted_out, wanted_code, wanted_log in CONSOLE_CASES:
         try:
-            problems = console_case(arch, out, program, files, wanted_out, wanted_code, wanted_log)
+            problems = console_case(arch, out, console_named, program, files, wanted_out, wanted_code, wanted_log)
         except Exception as e:  # a broken case must not hide the others
             problems = ["%s: %s" % (type(e).__name__, e)]
         report("[%s] %s" % (arch, case), problems)
@@ -255,7 +283,7 @@ def main():
         return build(out)
     if command == "signing":
         return signing(out)
-    return under_wine(command, out)
+    return under_wine(command, out, os.path.abspath(sys.argv[3]))
 
 
 if __name__ == "__main__":

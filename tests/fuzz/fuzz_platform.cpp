@@ -64,6 +64,7 @@ const unsigned short* processCommandLine() {
     return none;
 }
 bool fileExists(const char*) { return false; }
+bool setCurrentFolder(const char*) { return false; }
 bool readFileStart(const char*, int, String&) { return false; }
 bool readWholeFile(const char*, int, String&) { return false; }
 bool listFiles(const char*, StringList&) { return true; }

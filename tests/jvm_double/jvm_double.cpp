@@ -223,6 +223,9 @@ struct Switches {
     // What main's thread is: the stack it reserves, and its COM apartment.
     bool mainStack;
     bool mainApartment;
+    // The current folder while the VM starts, where it would take a relative
+    // class path from.
+    bool logFolder;
 };
 
 Switches switches;
@@ -253,7 +256,7 @@ bool applySwitch(const char* word) {
         {"main-aborts", &Switches::mainAborts},     {"main-prints", &Switches::mainPrints},
         {"to-string-throws", &Switches::toStringThrows}, {"log-hooks", &Switches::logHooks},
         {"create-fails-saying", &Switches::createFailsSaying}, {"main-stack", &Switches::mainStack},
-        {"main-apartment", &Switches::mainApartment},
+        {"main-apartment", &Switches::mainApartment}, {"log-folder", &Switches::logFolder},
     };
     for (size_t i = 0; i < sizeof flags / sizeof flags[0]; ++i) {
         if (strcmp(word, flags[i].name) == 0) {
@@ -1197,6 +1200,10 @@ extern "C" jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, void* args) {
         }
         log(line.add("option ").add(option.optionString));
     }
+    char folder[MAX_PATH];
+    DWORD folderLength = GetCurrentDirectoryA(sizeof folder, folder);
+    Line current;
+    if (switches.logFolder) log(current.add("folder ").add(folderLength && folderLength < sizeof folder ? folder : "?"));
     if (switches.createFailsSaying) {
         vmSays();
         return JNI_ERR;

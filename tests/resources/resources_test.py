@@ -1,9 +1,11 @@
 """The programs' icon, version block and manifest, read from the images, and
 what Windows makes of the manifests, under Wine on one build.
 
-    resources_test.py build OUT      makes the named build of BRAND in OUT/x86 and OUT/x64
+    resources_test.py build OUT      makes the named build of BRAND in OUT/x86 and OUT/x64, and its
+                                     console-named build (--console-name) in OUT/console/x86 and x64
+    resources_test.py versions       checks that build.sh refuses each wrong --version in one line
     resources_test.py ARCH           checks dist/ARCH (the default build)
-    resources_test.py ARCH OUT       checks the named build in OUT/ARCH
+    resources_test.py ARCH OUT       checks both named builds in OUT/ARCH and OUT/console/ARCH
 
 The checks read the resources from the images: the default build's icon and
 version block byte for byte as they have always been, the named build's as
@@ -50,6 +52,10 @@ BRAND = {
     "version": "2.1.7",
 }
 BRAND_FIXED_VERSION = ((2 << 16) | 1, 7 << 16)
+# The console-named build's version: a suffix, which only the ProductVersion
+# string carries, and four numbers.
+CONSOLE_NAMED_VERSION, CONSOLE_NAMED_NUMBERS = "3.0.1.65535-beta.3+x", "3.0.1.65535"
+CONSOLE_NAMED_FIXED_VERSION = (3 << 16, (1 << 16) | 65535)
 BRAND_ASSEMBLY_NAME = "Brand.Test.Co"
 # Two images, so that the group's order and numbering show.
 BRAND_ICON_SIZES = (16, 32)
@@ -192,11 +198,11 @@ def check_version(block, strings, fixed_version):
     return [] if info == want else ["version block:\n      got  %r\n      want %r" % (info, want)]
 
 
-def named_strings(base):
+def named_strings(base, version, numbers):
     return [("CompanyName", BRAND["company"]), ("FileDescription", BRAND["description"]),
-            ("FileVersion", BRAND["version"]), ("InternalName", base), ("LegalCopyright", BRAND["copyright"]),
+            ("FileVersion", numbers), ("InternalName", base), ("LegalCopyright", BRAND["copyright"]),
             ("OriginalFilename", base + ".exe"), ("ProductName", BRAND["product"]),
-            ("ProductVersion", BRAND["version"])]
+            ("ProductVersion", version)]
 
 
 def check_default(path, windowed, arch):
@@ -215,14 +221,19 @@ def check_default(path, windowed, arch):
     return problems + check_manifest(found[(RT_MANIFEST, 1, US)], arch, windowed)
 
 
-def check_named(path, windowed, arch, ico):
+def check_named(path, windowed, arch, ico, console_named=False):
     found = image_resources(path)
     icons = [(RT_ICON, i + 1, US) for i in range(len(BRAND_ICON_SIZES))]
     want = sorted(icons + [(RT_GROUP_ICON, 128, US), (RT_VERSION, 1, US), (RT_MANIFEST, 1, US)])
     if sorted(found) != want:
         return ["resources %r, expected %r" % (sorted(found), want)]
     base = os.path.basename(path)[:-4]
-    return (check_icon(found, ico) + check_version(found[(RT_VERSION, 1, US)], named_strings(base), BRAND_FIXED_VERSION)
+    if console_named:
+        strings = named_strings(base, CONSOLE_NAMED_VERSION, CONSOLE_NAMED_NUMBERS)
+        fixed = CONSOLE_NAMED_FIXED_VERSION
+    else:
+        strings, fixed = named_strings(base, BRAND["version"], BRAND["version"]), BRAND_FIXED_VERSION
+    return (check_icon(found, ico) + check_version(found[(RT_VERSION, 1, US)], strings, fixed)
             + check_manifest(found[(RT_MANIFEST, 1, US)], arch, windowed, named=True))
 
 
@@ -277,15 +288,52 @@ def build_named(out):
     icon = os.path.join(out, "brand.ico")
     with open(icon, "wb") as f:
         f.write(ico_file(BRAND_ICON_SIZES))
-    command = [os.path.join(winrun.ROOT, "build.sh"), "--icon", icon, "--out", out]
-    for key in ("name", "description", "product", "company", "copyright", "version"):
+    command = [os.path.join(winrun.ROOT, "build.sh"), "--icon", icon]
+    for key in ("description", "product", "company", "copyright"):
         command += ["--" + key, BRAND[key]]
-    return subprocess.run(command).returncode
+    for extra in (["--name", BRAND["name"], "--version", BRAND["version"], "--out", out],
+                  ["--console-name", BRAND["name"], "--version", CONSOLE_NAMED_VERSION,
+                   "--out", os.path.join(out, "console")]):
+        done = subprocess.run(command + extra, stderr=subprocess.PIPE)
+        said = done.stderr.decode("utf-8", "replace")
+        # A build in a build folder that an earlier one configured says no
+        # more than a first one: no warning of unused variables.
+        if done.returncode or "CMake Warning" in said:
+            print("build.sh %s failed, or warned:\n%s" % (extra[0], said))
+            return 1
+    return 0
+
+
+# build.sh checks a version before it builds, and says in one line what it takes.
+BAD_VERSIONS = ["2", "2.1.0.0.1", "2.1-", "2.1.0-", "v2.1", "2.1.65536", "2.1.000070000", "2.1 beta", "2.1.0-beta 3",
+                "2..1", "2.1.", "-2.1", "2.1.0-\u00e9"]
+ACCEPTED = ("build.sh: --version {}: write MAJOR.MINOR[.PATCH[.BUILD]][-SUFFIX], as 2.1.0 or 2.1.0-beta.3: at most "
+            "four numbers of at most 65535, and a suffix of letters, digits, '.', '-' and '+'\n")
+
+
+def check_versions():
+    passed = failed = 0
+    for version in BAD_VERSIONS:
+        done = subprocess.run([os.path.join(winrun.ROOT, "build.sh"), "--name", "V", "--version", version,
+                               "--out", os.path.join(tempfile.gettempdir(), "tandem-no-such-build")],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        problems = [] if done.returncode == 2 else ["exit %d, expected 2" % done.returncode]
+        said = done.stderr.decode("utf-8", "replace")
+        if said != ACCEPTED.format(version) or done.stdout:
+            problems.append("said %r%r" % (done.stdout, said))
+        print(("FAIL " if problems else "ok   ") + "--version %r is refused in one line" % version)
+        for problem in problems:
+            print("    " + problem)
+        passed, failed = passed + (not problems), failed + bool(problems)
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
 
 
 def main():
     if sys.argv[1] == "build":
         return build_named(sys.argv[2])
+    if sys.argv[1] == "versions":
+        return check_versions()
     arch = sys.argv[1]
     named = sys.argv[2] if len(sys.argv) > 2 else None
     # Nothing of the caller's Java set-up may steer the launcher.
@@ -294,8 +342,11 @@ def main():
     if named:
         folder = os.path.join(named, arch)
         ico = open(os.path.join(named, "brand.ico"), "rb").read()
+        console = os.path.join(named, "console", arch)
         programs = [(os.path.join(folder, BRAND["name"] + ".exe"), True),
-                    (os.path.join(folder, BRAND["name"] + "c.exe"), False)]
+                    (os.path.join(folder, BRAND["name"] + "c.exe"), False),
+                    (os.path.join(console, BRAND["name"] + "w.exe"), True),
+                    (os.path.join(console, BRAND["name"] + ".exe"), False)]
     else:
         folder = winrun.dist(arch)
         programs = [(os.path.join(folder, "tandemw.exe"), True), (os.path.join(folder, "tandem.exe"), False)]
@@ -322,8 +373,10 @@ def main():
             continue
         present.append((program, windowed))
         problems = [] if subsystem(program) == (WINDOWED if windowed else CONSOLE) else ["subsystem"]
-        problems += check_named(program, windowed, arch, ico) if named else check_default(program, windowed, arch)
-        report(name + ": resources", problems)
+        console_named = named and os.path.dirname(os.path.dirname(program)).endswith("console")
+        problems += (check_named(program, windowed, arch, ico, console_named) if named
+                     else check_default(program, windowed, arch))
+        report(("console-named " if console_named else "") + name + ": resources", problems)
     if present:
         report_windows_10([program for program, _ in present])
     for program, windowed in present:
@@ -332,7 +385,8 @@ def main():
             problems = probe_run(program, arch, windowed)
         except Exception as error:  # a broken run must show, not end the table
             problems = ["%s: %s" % (type(error).__name__, error)]
-        report(name + ": manifest in effect", problems)
+        console_named = named and os.path.dirname(os.path.dirname(program)).endswith("console")
+        report(("console-named " if console_named else "") + name + ": manifest in effect", problems)
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 

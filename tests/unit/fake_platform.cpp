@@ -159,6 +159,15 @@ int lastSystemError() { return fake.readError; }
 // No search: a name is read as given.
 bool searchFile(const char*, char*, int) { return false; }
 
+bool setCurrentFolder(const char* path) {
+    if (!fileExists(path)) {
+        fake.readError = 3;  // ERROR_PATH_NOT_FOUND
+        return false;
+    }
+    fake.currentFolder = path;
+    return true;
+}
+
 // Latin-1: each byte is one unit.
 int ansiToUtf16(const char* text, int length, unsigned short* out) {
     for (int i = 0; i < length; ++i) out[i] = static_cast<unsigned char>(text[i]);

@@ -31,6 +31,7 @@ struct FakePlatform {
     int largestRead = 0;                            // the most bytes any read of a file start asked for
     int readError = 2;                              // what a failed file read leaves: ERROR_FILE_NOT_FOUND
     std::vector<std::string> messages;              // each notifyError, formatted
+    std::string currentFolder;                      // what setCurrentFolder made current; any of files may be
 
     void setProfile(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& value);

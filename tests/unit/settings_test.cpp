@@ -190,3 +190,50 @@ TEST_F(ReadSettings, UserVmOptionsComeLast) {
         EXPECT_EQ(row.messages, fake.messages) << row.what;
     }
 }
+
+TEST_F(ReadSettings, ModulePathStandsInForTheClassPath) {
+    // (class path, VM parameters, options passed, message). java's two-part
+    // "-p PATH" and "--module-path PATH" become the one option the VM takes.
+    struct { const char* classPath; const char* parameters; Entries options; Entries messages; } rows[] = {
+        {"", "--module-path=%EXEDIR%\\mods --add-modules=app", {"--module-path=C:\\Apps\\mods", "--add-modules=app"}, {}},
+        {"", "-p mods --add-modules=app", {"--module-path=mods", "--add-modules=app"}, {}},
+        {"", "-Xmx64m --module-path \"my mods\"", {"-Xmx64m", "--module-path=my mods"}, {}},
+        {"lib\\a.jar", "-p mods", {"-Djava.class.path=lib\\a.jar", "--module-path=mods"}, {}},
+        // No module path: today's message.
+        {"", "", {}, {"Java Class Path was not specified in INI file."}},
+        {"", "--add-modules=app -Dm=--module-path=x", {}, {"Java Class Path was not specified in INI file."}},
+        {"", "-pmods", {}, {"Java Class Path was not specified in INI file."}},
+        {"", "-Xmx64m -p", {}, {"Java Class Path was not specified in INI file."}},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        fake.setProfile(iniPath, "Class Path", "Class Path", row.classPath);
+        set("Virtual Machine Parameters", row.parameters);
+        LaunchSettings settings;
+        EXPECT_EQ(row.messages.empty(), read(settings)) << row.parameters;
+        EXPECT_EQ(row.options, entries(settings.vmOptions)) << row.parameters;
+        EXPECT_EQ(row.messages, fake.messages) << row.parameters;
+    }
+}
+
+TEST_F(ReadSettings, WorkingDirectory) {
+    // (value, result, the folder made current, message)
+    struct { const char* value; bool result; const char* folder; Entries messages; } rows[] = {
+        {nullptr, true, "", {}},
+        {"", true, "", {}},
+        {"%EXEDIR%\\work", true, "C:\\Apps\\work", {}},
+        {"%HOMEDRIVE%\\Data", true, "D:\\Data", {}},
+        {"%EXEDIR%\\gone", false, "", {"Working Directory C:\\Apps\\gone in INI file was not found."}},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        fake.environment["HOMEDRIVE"] = "D:";
+        fake.files = {"C:\\Apps\\Work", "D:\\Data"};
+        if (row.value) set("Working Directory", row.value);
+        SettingsFile file;
+        ASSERT_TRUE(openSettings("C:\\Apps\\Viewer.exe", file, 0));
+        EXPECT_EQ(row.result, enterWorkingDirectory(file, 0)) << (row.value ? row.value : "(missing)");
+        EXPECT_EQ(row.folder, fake.currentFolder) << (row.value ? row.value : "(missing)");
+        EXPECT_EQ(row.messages, fake.messages) << (row.value ? row.value : "(missing)");
+    }
+}

@@ -52,7 +52,8 @@ def png(width, height):
             + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
-def ini(class_path="app.jar", main="com.example.App", splash=None, shadow=None, error_log=None, params=None):
+def ini(class_path="app.jar", main="com.example.App", splash=None, shadow=None, error_log=None, params=None,
+        working=None):
     lines = []
     if class_path is not None:
         lines += ["[Class Path]", "Class Path=" + class_path]
@@ -63,6 +64,8 @@ def ini(class_path="app.jar", main="com.example.App", splash=None, shadow=None, 
         lines.append("Virtual Machine Parameters=" + params)
     if error_log is not None:
         lines.append("Error Log=" + error_log)
+    if working is not None:
+        lines.append("Working Directory=" + working)
     if splash is not None or shadow is not None:
         lines.append("[Display]")
         if splash is not None:
@@ -182,6 +185,14 @@ CASES = [
     Case("a relative name is also found in the program's folder", program="app/App.exe", cwd="work",
          settings=splash_settings(name="pics\\s.bmp"), files={"app/pics/s.bmp": bitmap(40, 30)},
          boxes=[(NO_CLASS_PATH, "splash")], splash=shown()),
+    # The working folder is the current one before the bitmap is looked for.
+    Case("Working Directory: a relative name is found in it", program="app/App.exe", cwd="work",
+         settings=ini(class_path=None, splash="pics\\s.bmp", working="%EXEDIR%\\..\\data"),
+         files={"data/pics/s.bmp": bitmap(40, 30), "work/x": b""},
+         boxes=[(NO_CLASS_PATH, "splash")], splash=shown(PLAIN_CLASS)),
+    Case("Working Directory: a folder that is not there is told, before any splash", program="app/App.exe",
+         settings=ini(splash="%EXEDIR%\\s.bmp", working="%EXEDIR%\\gone"), files={"app/s.bmp": bitmap(40, 30)},
+         boxes=[(b"Working Directory {dir}\\app\\gone in INI file was not found.", "none")]),
     Case("a missing bitmap: no window, unowned box", settings=splash_settings(name="none.bmp"),
          boxes=[(NO_CLASS_PATH, "none")]),
     Case("a file that is no bitmap: no window, unowned box", settings=splash_settings(),
@@ -311,6 +322,9 @@ CASES += [
          after={"logs/app.log": None}),
     Case("error log: nothing written before System.exit, no file", settings=logged_to(), files=with_runtime(),
          control="main-exits=3", code=3, after={"logs/app.log": None}),
+    Case("error log: a relative path starts in the Working Directory", files=with_runtime({"data/x": b""}),
+         settings=ini(error_log="logs\\app.log", working="%EXEDIR%\\data"), control="main-prints", code=0,
+         after={"data/logs/app.log": PRINTED, "logs/app.log": None}),
     Case("error log: a folder that cannot be made, the launch goes on", settings=logged_to("%EXEDIR%\\blocker\\app.log"),
          files=with_runtime({"blocker": b"a file, not a folder"}), control="main-prints", code=0, log=launched()),
 ]
