@@ -55,6 +55,8 @@ bool openSettings(const char* programPath, SettingsFile& settings, WindowHandle 
 
 namespace {
 
+const char unreadableText[] = "Cannot read %s from INI file: too long, or out of memory.\n";
+
 // Tells the user that the value of key could not be taken. When it, or a
 // variable in it, has characters that the code page cannot represent, that
 // is what is said; else what otherwise says of key, or without otherwise
@@ -73,9 +75,8 @@ bool refuseValue(WindowHandle owner, const char* key, const char* otherwise) {
 }  // namespace
 
 bool readSetting(const SettingsFile& settings, const char* section, const char* key, String& out, WindowHandle owner,
-                 bool keepQuotes) {
-    if (readProfileString(settings.path.text(), section, key, out, keepQuotes)) return true;
-    return refuseValue(owner, key, "Cannot read %s from INI file: too long, or out of memory.\n");
+                 ValueForm form) {
+    return readProfileString(settings.path.text(), section, key, out, form) || refuseValue(owner, key, unreadableText);
 }
 
 namespace {
@@ -85,24 +86,29 @@ const char runtimeSection[] = "Java Runtime Environment";
 struct SettingKey {
     const char* section;
     const char* key;
-    // The value is split into options, where a quote groups: the quotes
-    // around a whole value are the user's, and kept. Paths keep today's
-    // reading, quotes taken off, since quotes in a path would name no file.
-    bool splitIntoOptions;
+    // The options, split where a quote groups, keep the quotes around a
+    // whole value, which are the user's. Paths are read with their quotes
+    // taken off, since quotes in a path would name no file; one outside the
+    // code page is named by its short form.
+    ValueForm form;
 };
 
 // The values the launch reads, in this order.
 enum { classPathValue, parametersValue, mainClassValue, minimumValue, maximumValue, errorLogValue, valueCount };
 
 const SettingKey launchKeys[valueCount] = {
-    {"Class Path", "Class Path", false},
-    {runtimeSection, "Virtual Machine Parameters", true},
-    {runtimeSection, "Main Class", false},
-    {runtimeSection, "Minimum Version", false},
-    {runtimeSection, "Maximum Version", false},
+    {"Class Path", "Class Path", pathValue},
+    {runtimeSection, "Virtual Machine Parameters", quotedValue},
+    {runtimeSection, "Main Class", plainValue},
+    {runtimeSection, "Minimum Version", plainValue},
+    {runtimeSection, "Maximum Version", plainValue},
     // Read by the windowed program alone, and last.
-    {runtimeSection, "Error Log", false},
+    {runtimeSection, "Error Log", pathValue},
 };
+
+// An error log that no narrow path can name is no log, as one that cannot
+// be opened: the start goes on without it.
+const char noLogText[] = "outside the code page, and no short form names it: no log";
 
 // Appends value to list with its variables replaced.
 bool appendExpanded(StringList& list, const char* prefix, const char* value, const SettingsFile& settings) {
@@ -121,8 +127,15 @@ bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettin
     int count = vmOutputReachesUser() ? errorLogValue : valueCount;
     for (int i = 0; i < count; ++i) {
         const SettingKey& row = launchKeys[i];
-        if (!readSetting(settings, row.section, row.key, values[i], owner, row.splitIntoOptions)) return false;
-        trace(launchKeys[i].key, values[i].text());
+        if (i != errorLogValue) {
+            if (!readSetting(settings, row.section, row.key, values[i], owner, row.form)) return false;
+        } else if (!readProfileString(settings.path.text(), row.section, row.key, values[i], row.form)) {
+            if (lastSystemError() != outsideCodePage) return refuseValue(owner, row.key, unreadableText);
+            values[i].clear();
+            trace(row.key, noLogText);
+            continue;
+        }
+        trace(row.key, values[i].text());
     }
 
     const char* missing = values[classPathValue].empty()   ? "Java Class Path was not specified in INI file."
@@ -175,7 +188,9 @@ bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettin
     }
     if (!values[errorLogValue].empty() &&
         !expandVariables(values[errorLogValue].text(), settings.programFolder.text(), out.errorLog)) {
-        return refuseValue(owner, launchKeys[errorLogValue].key, 0);
+        if (lastSystemError() != outsideCodePage) return refuseValue(owner, launchKeys[errorLogValue].key, 0);
+        out.errorLog.clear();
+        trace(launchKeys[errorLogValue].key, noLogText);
     }
     out.mainClass.swap(values[mainClassValue]);
     for (char* p = out.mainClass.data(); *p; p = const_cast<char*>(nextChar(p))) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "error_report.h"
+#include "platform.h"
 #include "text.h"
 #include "version_number.h"
 
@@ -26,10 +27,11 @@ struct SettingsFile {
 // name holds no '.' (not reported), or when memory runs out (reported).
 bool openSettings(const char* programPath, SettingsFile& settings, WindowHandle owner);
 
-// One value of the settings file, as written. False, after telling the user,
-// when it cannot be read whole (too long, or out of memory).
+// One value of the settings file, taken as form says. False, after telling
+// the user, when it cannot be read whole (too long, or out of memory), or the
+// code page cannot represent it.
 bool readSetting(const SettingsFile& settings, const char* section, const char* key, String& out, WindowHandle owner,
-                 bool keepQuotes = false);
+                 ValueForm form = plainValue);
 
 // What the settings ask of the launch.
 struct LaunchSettings {

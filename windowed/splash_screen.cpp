@@ -240,7 +240,7 @@ SplashScreen* showSplashScreen(const SettingsFile& settings, HWND& window) {
     String name, bitmapFile, shadow;
     // The splash screen is an extra: when even its settings cannot be read
     // for want of memory, the launch goes on without it.
-    if (!readProfileString(settings.path.text(), "Display", "Splash Screen", name) ||
+    if (!readProfileString(settings.path.text(), "Display", "Splash Screen", name, pathValue) ||
         !expandVariables(name.text(), settings.programFolder.text(), bitmapFile) ||
         !readProfileString(settings.path.text(), "Display", "Splash Screen Shadow", shadow)) {
         return 0;

@@ -62,7 +62,7 @@ const unsigned short* processCommandLine() {
     return none;
 }
 
-bool readProfileString(const char*, const char*, const char*, String& out, bool) {
+bool readProfileString(const char*, const char*, const char*, String& out, ValueForm) {
     out.clear();
     return true;
 }

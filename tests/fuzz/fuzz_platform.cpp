@@ -31,7 +31,7 @@ bool isLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (
 
 bool getModulePath(String& out, WindowHandle) { return out.assign(fuzzModulePath); }
 
-bool readProfileString(const char*, const char*, const char*, String& out, bool) { return out.assign(""); }
+bool readProfileString(const char*, const char*, const char*, String& out, ValueForm) { return out.assign(""); }
 
 void showError(WindowHandle, const char*) { ++fuzzMessages; }
 

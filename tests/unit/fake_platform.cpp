@@ -73,7 +73,7 @@ const unsigned short* processCommandLine() {
     return units.data();
 }
 
-bool readProfileString(const char* path, const char* section, const char* key, String& out, bool) {
+bool readProfileString(const char* path, const char* section, const char* key, String& out, ValueForm) {
     auto found = fake.profile.find(profileKey(path, section, key));
     return out.assign(found == fake.profile.end() ? "" : found->second.c_str());
 }
