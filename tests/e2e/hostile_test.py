@@ -24,6 +24,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
 import winrun  # noqa: E402
+from winrun import Utf16  # noqa: E402
 from console_test import (ADOPTIUM, DOUBLE, FAILED, RUNTIME_KEYS, ZULU, Case, chosen, error, ini,  # noqa: E402
                           jdk, jre_missing, launched, newer, registered, registry_text, runtime)
 
@@ -61,10 +62,6 @@ class Hostile(Case):
         self.short = short    # a path in the case folder whose short form {short} stands for
         self.traced = traced  # lines that TANDEM_TRACE's file must hold, times left out
 
-
-class Utf16(str):
-    """A settings file saved as UTF-16 with its byte order mark; {dir} in it
-    is the case folder."""
 
 
 def private(name, **kw):
@@ -120,11 +117,11 @@ def short_launch(library_dir, options=("-Djava.class.path=app.jar",)):
 def short_name(name, folder, **kw):
     """The program in folder, with its private runtime: everything found from
     the program's path reaches the VM in the folder's short form."""
-    return private(name, program=folder + "/App.exe", files=dict(runtime(folder + "/jre"), **{folder + "/lib/app.jar": b""}),
+    options = ("-Djava.class.path={short}\\lib\\app.jar", "-Dapp.home={short}")
+    return private(name, program=folder + "/App.exe",
+                   files=dict(runtime(folder + "/jre"), **{folder + "/lib/app.jar": b""}),
                    settings=ini(class_path="%EXEDIR%\\lib\\app.jar", params="-Dapp.home=%EXEDIR%"), short=folder,
-                   log_dir=folder + "/jre/bin/client",
-                   log=short_launch("jre/bin/client", ("-Djava.class.path={short}\\lib\\app.jar", "-Dapp.home={short}")),
-                   **kw)
+                   log_dir=folder + "/jre/bin/client", log=short_launch("jre/bin/client", options), **kw)
 
 CASES = [
     # Settings files.
@@ -171,8 +168,9 @@ CASES = [
             files=runtime("App/jre"), log_dir="App/jre/bin/client", log=None, code=FAILED,
             out=jre_missing(b"latest version"), extra_settings=("App/App.ini", ini())),
     Hostile("a registered runtime in a folder outside the code page (HKCU)", settings=ini(maximum="any"),
-            files=runtime(LUKASZ + "/Java"), keys=[("HKCU", r"JavaSoft\JDK\25", "JavaHome", "{dir}\\" + LUKASZ + "\\Java")],
-            short=LUKASZ + "/Java", log_dir=LUKASZ + "/Java/bin/client", log=short_launch("bin/client")),
+            files=runtime(LUKASZ + "/Java"),
+            keys=[("HKCU", r"JavaSoft\JDK\25", "JavaHome", "{dir}\\" + LUKASZ + "\\Java")], short=LUKASZ + "/Java",
+            log_dir=LUKASZ + "/Java/bin/client", log=short_launch("bin/client")),
     Hostile("JAVA_HOME in a folder outside the code page", settings=ini(), files=runtime(CHEN + "/Java"),
             env={"JAVA_HOME": "{dir}\\" + CHEN + "\\Java"}, short=CHEN + "/Java", log_dir=CHEN + "/Java/bin/client",
             log=short_launch("bin/client")),
@@ -189,10 +187,12 @@ CASES = [
             out=error(b"Class Path in INI file has characters outside the system's code page.\n")),
     # Only paths have a second name.
     private("a -D option outside the code page is refused, naming its key, from such a folder",
-            program=LUKASZ + "/app/App.exe", files=runtime(LUKASZ + "/app/jre"), log_dir=LUKASZ + "/app/jre/bin/client",
-            settings=Utf16(ini(params="-Dviewer.title=\u03a9mega")), code=FAILED,
+            program=LUKASZ + "/app/App.exe", files=runtime(LUKASZ + "/app/jre"),
+            log_dir=LUKASZ + "/app/jre/bin/client", settings=Utf16(ini(params="-Dviewer.title=\u03a9mega")),
+            code=FAILED,
             out=error(b"Virtual Machine Parameters in INI file has characters outside the system's code page.\n")),
-    # Text read from the environment, the registry and a UTF-16 settings file:
+    # Text read from the environment, the registry and a UTF-16 settings file,
+    # naming no folder that exists, so that no short form names it either:
     # best fit would read \u0101 and \u0100 as a and A, and name the folder
     # beside the one written.
     Hostile("JAVA_HOME outside the code page is passed over, not taken as the folder beside it",
@@ -306,7 +306,7 @@ def lay_out(case, arch, folder, codepage):
             os.makedirs(os.path.join(path, "inside"))
         elif isinstance(content, Utf16):
             with open(path, "wb") as f:
-                f.write(b"\xff\xfe" + content.replace("{dir}", winrun.windows_path(folder)).encode("utf-16-le"))
+                f.write(content.encoded(folder))
         else:
             with open(path, "wb") as f:
                 f.write(content if isinstance(content, bytes) else content.encode(codepage))
@@ -329,17 +329,6 @@ def registry_state(cwd):
     if done.returncode != 0:
         raise RuntimeError("regdump failed: %s" % done.stderr.decode("latin-1", "replace")[-300:])
     return done.stdout
-
-
-def short_form(path, env):
-    """The short (8.3) form that the system gives the path, as a Windows path."""
-    done = subprocess.run([winrun.WINE64, os.path.join(winrun.testbin("x64"), "shortpath.exe"),
-                           winrun.windows_path(path)], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          env=winrun.environment(env), timeout=120)
-    short = done.stdout.decode("utf-8").strip()
-    if done.returncode != 0 or short in ("", "-"):
-        raise RuntimeError("no short form of %s: %r" % (path, done.stderr[-300:]))
-    return short
 
 
 def traced_problems(expected, path):
@@ -367,7 +356,7 @@ def check(case, arch, codepage, env):
     try:
         lay_out(case, arch, folder, codepage)
         wfolder = winrun.windows_path(folder)
-        short = short_form(os.path.join(folder, case.short), env) if case.short else ""
+        short = winrun.short_form(os.path.join(folder, case.short), env) if case.short else ""
 
         def expand(text):
             return text.replace("{dir}", wfolder).replace("{short}", short)
