@@ -98,10 +98,6 @@ bool narrowExactly(const WCHAR* wide, int count, String& out) {
     return !lost;
 }
 
-}  // namespace
-
-namespace {
-
 // The short form of a path in terminated UTF-16, narrowed exactly. False
 // when the path has none (it does not exist, or memory runs out), or when
 // that form is outside the code page too: a volume without short names gives
@@ -136,7 +132,7 @@ bool narrowPath(const unsigned short* text, int length, String& out) {
     // The longest folder that exists, from the end: its short form, then the
     // rest as written. A shorter one would leave more of the path as written.
     bool named = false;
-    for (int end = length; end > 0 && !named; --end) {
+    for (int end = length; end > 0; --end) {
         if (!isSeparator(copy[end - 1])) continue;
         WCHAR kept = copy[end];
         copy[end] = 0;
