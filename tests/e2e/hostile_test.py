@@ -60,7 +60,8 @@ class Hostile(Case):
         self.direct = direct
         self.extra_settings = extra_settings  # (relative path, text) of one more settings file
         self.short = short    # a path in the case folder whose short form {short} stands for
-        self.traced = traced  # lines that TANDEM_TRACE's file must hold, times left out
+        self.traced = traced  # lines that TANDEM_TRACE's file (in a folder outside the code page) must
+                              # hold, times left out
 
 
 
@@ -364,7 +365,9 @@ def check(case, arch, codepage, env):
         before = winrun.folder_state(folder), registry_state(folder)
         program = os.path.join(folder, case.program)
         run_env = dict(env, **{name: value.replace("{dir}", wfolder) for name, value in case.env.items()})
-        trace_file = os.path.join(trace_folder, "trace.txt")
+        # The trace is a file to be made in a folder outside the code page too.
+        trace_file = os.path.join(trace_folder, DMITRY, "trace.txt")
+        os.makedirs(os.path.dirname(trace_file))
         if case.traced:
             run_env["TANDEM_TRACE"] = winrun.windows_path(trace_file)
         if case.direct:
