@@ -3,8 +3,9 @@
     hostile_test.py ARCH [--ansi 932] [CASE-NAME-SUBSTRING]
 
 Settings files that editors and accidents make, registry data that old
-installers leave, program paths outside the system's code page or longer than
-260 characters. With --ansi 932 the table of double-byte folders, file names,
+installers leave, program paths longer than 260 characters, and folders outside
+the system's code page, which the launcher names by their short (8.3) forms
+(tests/tools/shortpath.c tells the table which). With --ansi 932 the table of double-byte folders, file names,
 arguments and registry names runs instead, under a Japanese locale, in which
 Wine gives Windows programs code page 932 (Shift-JIS): its trail bytes include
 0x5C, the backslash.
