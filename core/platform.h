@@ -9,9 +9,10 @@
 #include "error_report.h"
 #include "text.h"
 
-// The full path of the running executable. Reports and returns false when the
-// path cannot be had, or when it holds characters that the ANSI code page
-// cannot represent (every file found from it would be the wrong one).
+// The full path of the running executable, its folder narrowed as
+// narrowPath does and its file name as written. Reports and returns false
+// when the path cannot be had, or when no narrow path names it (a file found
+// from another one would be the wrong one).
 bool getModulePath(String& out, WindowHandle owner);
 
 // The command line of the process, program name included, in UTF-16.
@@ -24,8 +25,24 @@ const unsigned short* processCommandLine();
 // another reason never leaves this error from an earlier text.
 const int outsideCodePage = 1113;
 
-// The value of an environment variable. False when it is not set or empty,
-// or when the code page cannot represent it (the last system error is then
+// Narrows length units of a path in UTF-16 to the ANSI code page: exactly
+// when the code page holds it; else by the short (8.3) form of its longest
+// existing folder and the rest as written, which also names a file still to
+// be made; else by the short form of the whole path. A short name is ASCII
+// and names the same file or folder; volumes keep them unless short names
+// are switched off on them. Each path shortened is traced with its short
+// form. False when memory runs out, or when no narrow text names the path
+// (the last system error is then outsideCodePage, and out holds the path for
+// showing, with the code page's default character for each one it lacks).
+bool narrowPath(const unsigned short* path, int length, String& out);
+
+// Paths separated by ';' in length units of UTF-16, each narrowed as
+// narrowPath does. False as narrowPath.
+bool narrowPaths(const unsigned short* value, int length, String& out);
+
+// The value of an environment variable; one outside the code page that names
+// a path is narrowed as narrowPath does. False when it is not set or empty,
+// or when no narrow text represents it (the last system error is then
 // outsideCodePage); out is then not the value. name may be out's own text.
 bool environmentVariable(const char* name, String& out);
 
@@ -148,10 +165,11 @@ public:
     // object holds no key.
     bool open(RegistryRoot root, const char* path);
     bool openLocalMachine(const char* path) { return open(localMachine, path); }
-    // Reads a string value (REG_SZ or REG_EXPAND_SZ, unexpanded). The output
-    // is the value only when true is returned; a value stored without data,
-    // of another type, or that the code page cannot represent (the last
-    // system error is then outsideCodePage) reads as false.
+    // Reads a string value (REG_SZ or REG_EXPAND_SZ, unexpanded) that names
+    // a path, narrowed as narrowPath does. The output is the value only when
+    // true is returned; a value stored without data, of another type, or
+    // that no narrow text names (the last system error is then
+    // outsideCodePage) reads as false.
     bool readString(const char* name, String& out) const;
     // Appends the names of the subkeys in the registry's order; nothing when
     // no key is held. A name too long for the enumeration is passed over.

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "program.h"
+#include "trace.h"
 
 bool isLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
 
@@ -97,12 +98,65 @@ bool narrowExactly(const WCHAR* wide, int count, String& out) {
     return !lost;
 }
 
+// The short form of a path in terminated UTF-16, narrowed exactly. False
+// when the path has none (it does not exist, or memory runs out), or when
+// that form is outside the code page too: a volume without short names gives
+// the path back as it is.
+bool narrowShortForm(const WCHAR* path, String& out) {
+    DWORD size = GetShortPathNameW(path, 0, 0);
+    String buffer;
+    if (size == 0 || !buffer.reserve(static_cast<int>(size) * 2)) return false;
+    DWORD length = GetShortPathNameW(path, reinterpret_cast<WCHAR*>(buffer.data()), size);
+    return length != 0 && length < size && narrowExactly(units(buffer), static_cast<int>(length), out);
+}
+
+bool isSeparator(WCHAR unit) { return unit == '\\' || unit == '/'; }
+
 }  // namespace
 
+bool narrowPath(const unsigned short* text, int length, String& out) {
+    const WCHAR* path = reinterpret_cast<const WCHAR*>(text);
+    SetLastError(ERROR_SUCCESS);
+    if (narrowExactly(path, length, out)) return true;
+    if (GetLastError() != outsideCodePage) return false;
+    // out holds the path for showing from here on. The path is copied once,
+    // with room for its terminator; each folder of it is then ended in place.
+    String whole, narrow, rest;
+    if (!whole.reserve(length * 2 + 1)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    WCHAR* copy = reinterpret_cast<WCHAR*>(whole.data());
+    memcpy(copy, path, static_cast<size_t>(length) * 2);
+    copy[length] = 0;
+    // The longest folder that exists, from the end: its short form, then the
+    // rest as written. A shorter one would leave more of the path as written.
+    bool named = false;
+    for (int end = length; end > 0; --end) {
+        if (!isSeparator(copy[end - 1])) continue;
+        WCHAR kept = copy[end];
+        copy[end] = 0;
+        bool exists = narrowShortForm(copy, narrow);
+        copy[end] = kept;
+        if (!exists) continue;
+        named = narrowExactly(path + end, length - end, rest) && narrow.append(rest.text(), rest.length());
+        break;
+    }
+    // Else the whole path, whose own name the code page lacks.
+    if (!named && !narrowShortForm(copy, narrow)) {
+        SetLastError(outsideCodePage);
+        return false;
+    }
+    String line;
+    if (tracing() && line.assign("short form of ") && line.append(out.text())) trace(line.text(), narrow.text());
+    out.swap(narrow);
+    return true;
+}
+
 bool getModulePath(String& out, WindowHandle owner) {
-    // Read in UTF-16, whole, then converted exactly.
+    // Read in UTF-16, whole, then narrowed.
     const DWORD capacity = 32768;
-    String wide, path;
+    String wide, path, name;
     if (!wide.reserve(capacity * sizeof(WCHAR))) {
         reportOutOfMemory(owner);
         return false;
@@ -114,22 +168,47 @@ bool getModulePath(String& out, WindowHandle owner) {
                     static_cast<int>(GetLastError()));
         return false;
     }
-    if (narrowExactly(widePath, static_cast<int>(length), path)) {
-        out.swap(path);
-        return true;
-    }
-    if (lastSystemError() == outsideCodePage) {
+    // The folder as a path, in its short form where it needs one; the file
+    // name as written, since the settings file is named after it (its short
+    // form would name another settings file).
+    int folder = static_cast<int>(length);
+    while (folder > 0 && widePath[folder - 1] != '\\') --folder;
+    if (narrowPath(reinterpret_cast<const unsigned short*>(widePath), folder, path) &&
+        narrowExactly(widePath + folder, static_cast<int>(length) - folder, name)) {
+        if (path.append(name.text(), name.length())) {
+            out.swap(path);
+            return true;
+        }
+    } else if (lastSystemError() == outsideCodePage &&
+               utf16ToAnsi(reinterpret_cast<const unsigned short*>(widePath), static_cast<int>(length), path)) {
         notifyError(owner,
                     "Path %s has characters outside the system's code page: move the program, or change the "
                     "language for non-Unicode programs.\n",
                     path.text());
-    } else {
-        reportOutOfMemory(owner);
+        return false;
     }
+    reportOutOfMemory(owner);
     return false;
 }
 
 const unsigned short* processCommandLine() { return reinterpret_cast<const unsigned short*>(GetCommandLineW()); }
+
+bool narrowPaths(const unsigned short* value, int count, String& out) {
+    String paths, path;
+    for (int start = 0;;) {
+        int end = start;
+        while (end < count && value[end] != ';') ++end;
+        if (!narrowPath(value + start, end - start, path) ||
+            !paths.append(path.text(), path.length())) {
+            return false;
+        }
+        if (end == count) break;
+        if (!paths.append(';')) return false;
+        start = end + 1;
+    }
+    out.swap(paths);
+    return true;
+}
 
 bool environmentVariable(const char* name, String& out) {
     SetLastError(ERROR_SUCCESS);
@@ -138,7 +217,8 @@ bool environmentVariable(const char* name, String& out) {
     DWORD size = GetEnvironmentVariableW(units(wideName), 0, 0);
     if (size == 0 || !value.reserve(static_cast<int>(size) * 2)) return false;
     DWORD length = GetEnvironmentVariableW(units(wideName), reinterpret_cast<WCHAR*>(value.data()), size);
-    return length != 0 && length < size && narrowExactly(units(value), static_cast<int>(length), out);
+    return length != 0 && length < size &&
+           narrowPath(reinterpret_cast<const unsigned short*>(value.text()), static_cast<int>(length), out);
 }
 
 bool fileExists(const char* path) {
@@ -368,8 +448,8 @@ bool RegistryKey::open(RegistryRoot root, const char* path) {
 }
 
 bool RegistryKey::readString(const char* name, String& out) const {
-    // Read in UTF-16, and converted exactly: a folder that the code page
-    // cannot represent is no folder a narrow path can name.
+    // Read in UTF-16, and narrowed as a path: a folder outside the code page
+    // is named by its short form, never with look-alikes.
     SetLastError(ERROR_SUCCESS);
     String wideName;
     if (!handle_ || !widen(name, wideName)) return false;
@@ -392,7 +472,7 @@ bool RegistryKey::readString(const char* name, String& out) const {
     const WCHAR* text = units(value);
     int length = 0;
     while (length < static_cast<int>(read / 2) && text[length] != 0) ++length;
-    return narrowExactly(text, length, out);
+    return narrowPath(reinterpret_cast<const unsigned short*>(text), length, out);
 }
 
 bool RegistryKey::subkeyNames(StringList& names) const {

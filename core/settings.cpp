@@ -83,14 +83,25 @@ bool findSetting(const SettingsFile& settings, const char* section, const char* 
     return value.count <= largestSettingValue;
 }
 
+namespace {
+
+// The one step from the file's UTF-16 to the code page.
+bool narrowValue(const ProfileValue& value, ValueForm form, String& out) {
+    return form == pathValue ? narrowPaths(value.units, value.count, out)
+                             : utf16ToAnsiExactly(value.units, value.count, out);
+}
+
+}  // namespace
+
 bool settingValue(const SettingsFile& settings, const char* section, const char* key, String& out,
-                  bool keepQuotes) {
+                  ValueForm form) {
     ProfileValue value;
-    return findSetting(settings, section, key, value, keepQuotes) &&
-           utf16ToAnsiExactly(value.units, value.count, out);
+    return findSetting(settings, section, key, value, form == quotedValue) && narrowValue(value, form, out);
 }
 
 namespace {
+
+const char unreadableText[] = "Cannot read %s from INI file: too long, or out of memory.\n";
 
 // Tells the user that the value of key could not be taken. When it, or a
 // variable in it, has characters that the code page cannot represent, that
@@ -110,15 +121,13 @@ bool refuseValue(WindowHandle owner, const char* key, const char* otherwise) {
 }  // namespace
 
 bool readSetting(const SettingsFile& settings, const char* section, const char* key, String& out, WindowHandle owner,
-                 bool keepQuotes) {
+                 ValueForm form) {
     ProfileValue value;
-    if (!findSetting(settings, section, key, value, keepQuotes)) {
-        notifyError(owner, "Cannot read %s from INI file: too long, or out of memory.\n", key);
+    if (!findSetting(settings, section, key, value, form == quotedValue)) {
+        notifyError(owner, unreadableText, key);
         return false;
     }
-    // The one step from the file's UTF-16 to the code page.
-    return utf16ToAnsiExactly(value.units, value.count, out) ||
-           refuseValue(owner, key, "Cannot read %s from INI file: too long, or out of memory.\n");
+    return narrowValue(value, form, out) || refuseValue(owner, key, unreadableText);
 }
 
 namespace {
@@ -133,7 +142,7 @@ const char runtimeSection[] = "Java Runtime Environment";
 bool enterWorkingDirectory(const SettingsFile& settings, WindowHandle owner) {
     static const char key[] = TANDEM_WORKING_DIRECTORY;
     String value, folder;
-    if (!readSetting(settings, runtimeSection, key, value, owner)) return false;
+    if (!readSetting(settings, runtimeSection, key, value, owner, pathValue)) return false;
     if (value.empty()) return true;
     if (!expandVariables(value.text(), settings.programFolder.text(), folder)) return refuseValue(owner, key, 0);
     trace(key, folder.text());
@@ -154,10 +163,11 @@ namespace {
 struct SettingKey {
     const char* section;
     const char* key;
-    // The value is split into options, where a quote groups: the quotes
-    // around a whole value are the user's, and kept. Paths keep today's
-    // reading, quotes taken off, since quotes in a path would name no file.
-    bool splitIntoOptions;
+    // The options, split where a quote groups, keep the quotes around a
+    // whole value, which are the user's. Paths are read with their quotes
+    // taken off, since quotes in a path would name no file; one outside the
+    // code page is named by its short form.
+    ValueForm form;
 };
 
 // The values the launch reads, in this order.
@@ -173,15 +183,19 @@ enum {
 };
 
 const SettingKey launchKeys[valueCount] = {
-    {"Class Path", "Class Path", false},
-    {runtimeSection, "Virtual Machine Parameters", true},
-    {runtimeSection, "Main Class", false},
-    {runtimeSection, "Minimum Version", false},
-    {runtimeSection, "Maximum Version", false},
-    {runtimeSection, "User VM Options", false},
+    {"Class Path", "Class Path", pathValue},
+    {runtimeSection, "Virtual Machine Parameters", quotedValue},
+    {runtimeSection, "Main Class", plainValue},
+    {runtimeSection, "Minimum Version", plainValue},
+    {runtimeSection, "Maximum Version", plainValue},
+    {runtimeSection, "User VM Options", pathValue},
     // Read by the windowed program alone, and last.
-    {runtimeSection, "Error Log", false},
+    {runtimeSection, "Error Log", pathValue},
 };
+
+// An error log that no narrow path can name is no log, as one that cannot
+// be opened: the start goes on without it.
+const char noLogText[] = "outside the code page, and no short form names it: no log";
 
 // Appends value to list with its variables replaced.
 bool appendExpanded(StringList& list, const char* prefix, const char* value, const SettingsFile& settings) {
@@ -338,8 +352,15 @@ bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettin
     int count = vmOutputReachesUser() ? errorLogValue : valueCount;
     for (int i = 0; i < count; ++i) {
         const SettingKey& row = launchKeys[i];
-        if (!readSetting(settings, row.section, row.key, values[i], owner, row.splitIntoOptions)) return false;
-        trace(launchKeys[i].key, values[i].text());
+        if (i != errorLogValue) {
+            if (!readSetting(settings, row.section, row.key, values[i], owner, row.form)) return false;
+        } else if (!settingValue(settings, row.section, row.key, values[i], row.form)) {
+            if (lastSystemError() != outsideCodePage) return refuseValue(owner, row.key, unreadableText);
+            values[i].clear();
+            trace(row.key, noLogText);
+            continue;
+        }
+        trace(row.key, values[i].text());
     }
 
     StringList parameters;
@@ -413,7 +434,9 @@ bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettin
     }
     if (!values[errorLogValue].empty() &&
         !expandVariables(values[errorLogValue].text(), settings.programFolder.text(), out.errorLog)) {
-        return refuseValue(owner, launchKeys[errorLogValue].key, 0);
+        if (lastSystemError() != outsideCodePage) return refuseValue(owner, launchKeys[errorLogValue].key, 0);
+        out.errorLog.clear();
+        trace(launchKeys[errorLogValue].key, noLogText);
     }
     out.mainClass.swap(values[mainClassValue]);
     for (char* p = out.mainClass.data(); *p; p = const_cast<char*>(nextChar(p))) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "error_report.h"
+#include "platform.h"
 #include "profile.h"
 #include "text.h"
 #include "version_number.h"
@@ -57,16 +58,27 @@ void loadSettings(SettingsFile& settings);
 bool findSetting(const SettingsFile& settings, const char* section, const char* key, ProfileValue& value,
                  bool keepQuotes = false);
 
-// One value, in the code page (utf16ToAnsiExactly). False as findSetting, or
-// when the code page cannot represent it; nothing is told.
-bool settingValue(const SettingsFile& settings, const char* section, const char* key, String& out,
-                  bool keepQuotes = false);
+// How a value is taken from the file's UTF-16 into the code page.
+enum ValueForm {
+    // Exactly, as written (the profile reader's quotes taken off).
+    plainValue,
+    // Exactly, and a value that starts and ends with '"' keeps its quotes.
+    quotedValue,
+    // Paths separated by ';', each narrowed as narrowPath does: by its short
+    // form when the code page cannot hold it.
+    pathValue,
+};
 
-// One value, as written. False, after telling the user, when it cannot be
-// read whole (too long, or out of memory), or when the code page cannot
-// represent it (naming its key).
+// One value, in the code page, taken as form says. False as findSetting, or
+// when no narrow text represents it; nothing is told.
+bool settingValue(const SettingsFile& settings, const char* section, const char* key, String& out,
+                  ValueForm form = plainValue);
+
+// One value, taken as form says. False, after telling the user, when it
+// cannot be read whole (too long, or out of memory), or when the code page
+// cannot represent it (naming its key).
 bool readSetting(const SettingsFile& settings, const char* section, const char* key, String& out, WindowHandle owner,
-                 bool keepQuotes = false);
+                 ValueForm form = plainValue);
 
 // Appends classPath to out with each entry that ends in "\*" or "/*", or is
 // "*", replaced by the .jar and .JAR files directly in its folder, in name

@@ -240,7 +240,7 @@ SplashScreen* showSplashScreen(const SettingsFile& settings, HWND& window) {
     String name, bitmapFile, shadow;
     // The splash screen is an extra: when even its settings cannot be read
     // for want of memory, the launch goes on without it.
-    if (!settingValue(settings, "Display", "Splash Screen", name) ||
+    if (!settingValue(settings, "Display", "Splash Screen", name, pathValue) ||
         !expandVariables(name.text(), settings.programFolder.text(), bitmapFile) ||
         !settingValue(settings, "Display", "Splash Screen Shadow", shadow)) {
         return 0;

@@ -126,6 +126,7 @@ void destroySplashScreen(JavaLauncher&) {}
 
 // Never reached: the launch record arrives with its options.
 bool utf16ToAnsiExactly(const unsigned short*, int, String&) { return false; }
+bool narrowPaths(const unsigned short*, int, String&) { return false; }
 int utf8ToUtf16(const char*, int, unsigned short*) { return 0; }
 
 bool utf16ToAnsi(const unsigned short* units, int length, String& out) {

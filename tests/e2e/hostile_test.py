@@ -3,8 +3,9 @@
     hostile_test.py ARCH [--ansi 932] [CASE-NAME-SUBSTRING]
 
 Settings files that editors and accidents make, registry data that old
-installers leave, program paths outside the system's code page or longer than
-260 characters. With --ansi 932 the table of double-byte folders, file names,
+installers leave, program paths longer than 260 characters, and folders outside
+the system's code page, which the launcher names by their short (8.3) forms
+(tests/tools/shortpath.c tells the table which). With --ansi 932 the table of double-byte folders, file names,
 arguments and registry names runs instead, under a Japanese locale, in which
 Wine gives Windows programs code page 932 (Shift-JIS): its trail bytes include
 0x5C, the backslash.
@@ -16,6 +17,7 @@ registry key that the runtime search reads must be exactly as they were
 before the launcher ran. Prints "N passed, N failed".
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -23,6 +25,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
 import winrun  # noqa: E402
+from winrun import Utf16  # noqa: E402
 from console_test import (ADOPTIUM, DOUBLE, FAILED, RUNTIME_KEYS, ZULU, Case, chosen, error, ini,  # noqa: E402
                           jdk, jre_missing, launched, newer, registered, registry_text, runtime)
 
@@ -50,13 +53,17 @@ def shown(out, folder):
 
 
 class Hostile(Case):
-    def __init__(self, name, direct=False, extra_settings=None, **kw):
+    def __init__(self, name, direct=False, extra_settings=None, short=None, traced=(), **kw):
         super().__init__(name, **kw)
         # Started by the Wine loader from its Linux path, not by CreateProcess,
         # which Wine refuses for a program path of 260 characters or more.
         # The exit code then keeps its low 8 bits only.
         self.direct = direct
         self.extra_settings = extra_settings  # (relative path, text) of one more settings file
+        self.short = short    # a path in the case folder whose short form {short} stands for
+        self.traced = traced  # lines that TANDEM_TRACE's file (in a folder outside the code page) must
+                              # hold, times left out
+
 
 
 def private(name, **kw):
@@ -99,6 +106,24 @@ def other_types(kind, hive="HKLM"):
 
 
 NAME255 = "17.0.2-" + "x" * 248
+
+# Folder names that code page 1252 cannot hold.
+LUKASZ, CHEN, DMITRY = "\u0141ukasz \u03a9mega", "\u9648", "\u0414\u043c\u0438\u0442\u0440\u0438\u0439"
+
+
+def short_launch(library_dir, options=("-Djava.class.path=app.jar",)):
+    """The double's log of a launch whose VM library lies below {short}."""
+    return [line.replace("{dir}", "{short}") for line in launched(library_dir, options)]
+
+
+def short_name(name, folder, **kw):
+    """The program in folder, with its private runtime: everything found from
+    the program's path reaches the VM in the folder's short form."""
+    options = ("-Djava.class.path={short}\\lib\\app.jar", "-Dapp.home={short}")
+    return private(name, program=folder + "/App.exe",
+                   files=dict(runtime(folder + "/jre"), **{folder + "/lib/app.jar": b""}),
+                   settings=ini(class_path="%EXEDIR%\\lib\\app.jar", params="-Dapp.home=%EXEDIR%"), short=folder,
+                   log_dir=folder + "/jre/bin/client", log=short_launch("jre/bin/client", options), **kw)
 
 CASES = [
     # Settings files.
@@ -145,20 +170,45 @@ CASES = [
             control="no-class", code=FAILED, out=error(b"Could not find the main class app/Caf\xe9.\n"),
             log=launched("jre/bin/client", main="app/Caf\xe9")[:4] + ["describe", "detach", "destroy"]),
 
-    # Program paths outside the code page (1252): '?' would name other files.
-    private("a Greek folder", program="\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac/App.exe",
-            files=runtime("\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac/jre"), log_dir=None, code=FAILED,
-            out=outside(b"{dir}\\????????\\App.exe")),
-    private("a Cyrillic folder", program="\u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430/App.exe",
-            files=runtime("\u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430/jre"), log_dir=None, code=FAILED,
-            out=outside(b"{dir}\\?????????\\App.exe")),
-    private("a Chinese program name", program="\u4e2d\u6587.exe", log_dir=None, code=FAILED,
+    # Paths outside the code page (1252): '?' or a look-alike would name other
+    # files. A folder is named by its short (8.3) form, which is ASCII.
+    short_name("a program in a folder outside the code page: private runtime, class path and %EXEDIR% short",
+               LUKASZ + "/app", traced=["short form of {dir}\\?ukasz ?mega\\app\\: {short}\\",
+                                         "program: {short}\\App.exe"]),
+    short_name("a program in a Chinese folder: the same", CHEN + "/app"),
+    # The file name is the settings file's: its short form would name another one.
+    private("a Chinese program name is refused", program="\u4e2d\u6587.exe", log_dir=None, code=FAILED,
             out=outside(b"{dir}\\??.exe")),
     # Best fit would read \u0100pp as App, the folder beside it, and start its runtime.
     private("no best-fit look-alike: not the folder beside it", program="\u0100pp/App.exe",
             files=runtime("App/jre"), log_dir="App/jre/bin/client", log=None, code=FAILED,
-            out=outside(b"{dir}\\?pp\\App.exe"), extra_settings=("App/App.ini", ini())),
-    # Text read from the environment, the registry and a UTF-16 settings file:
+            out=jre_missing(b"latest version"), extra_settings=("App/App.ini", ini())),
+    Hostile("a registered runtime in a folder outside the code page (HKCU)", settings=ini(maximum="any"),
+            files=runtime(LUKASZ + "/Java"),
+            keys=[("HKCU", r"JavaSoft\JDK\25", "JavaHome", "{dir}\\" + LUKASZ + "\\Java")], short=LUKASZ + "/Java",
+            log_dir=LUKASZ + "/Java/bin/client", log=short_launch("bin/client")),
+    Hostile("JAVA_HOME in a folder outside the code page", settings=ini(), files=runtime(CHEN + "/Java"),
+            env={"JAVA_HOME": "{dir}\\" + CHEN + "\\Java"}, short=CHEN + "/Java", log_dir=CHEN + "/Java/bin/client",
+            log=short_launch("bin/client")),
+    private("a class path entry outside the code page, written in UTF-16",
+            settings=Utf16(ini(class_path="{dir}\\" + LUKASZ + "\\lib\\app.jar;plain.jar")),
+            files=dict(runtime("jre"), **{LUKASZ + "/lib/app.jar": b""}), short=LUKASZ + "/lib",
+            log=launched("jre/bin/client", options=("-Djava.class.path={short}\\app.jar;plain.jar",))),
+    private("a variable whose value is a folder outside the code page reaches the VM short",
+            settings=ini(params="-Dapp.data=%USERDATA%\\Viewer"), env={"USERDATA": "{dir}\\" + DMITRY},
+            files=dict(runtime("jre"), **{DMITRY + "/Viewer/settings": b""}), short=DMITRY,
+            log=launched("jre/bin/client", options=("-Djava.class.path=app.jar", "-Dapp.data={short}\\Viewer"))),
+    private("a class path entry with no short form (below a missing folder) is refused, naming its key",
+            settings=Utf16(ini(class_path="{dir}\\missing\\\u03a9lib.jar")), code=FAILED,
+            out=error(b"Class Path in INI file has characters outside the system's code page.\n")),
+    # Only paths have a second name.
+    private("a -D option outside the code page is refused, naming its key, from such a folder",
+            program=LUKASZ + "/app/App.exe", files=runtime(LUKASZ + "/app/jre"),
+            log_dir=LUKASZ + "/app/jre/bin/client", settings=Utf16(ini(params="-Dviewer.title=\u03a9mega")),
+            code=FAILED,
+            out=error(b"Virtual Machine Parameters in INI file has characters outside the system's code page.\n")),
+    # Text read from the environment, the registry and a UTF-16 settings file,
+    # naming no folder that exists, so that no short form names it either:
     # best fit would read \u0101 and \u0100 as a and A, and name the folder
     # beside the one written.
     Hostile("JAVA_HOME outside the code page is passed over, not taken as the folder beside it",
@@ -270,6 +320,9 @@ def lay_out(case, arch, folder, codepage):
             shutil.copyfile(os.path.join(winrun.testbin(arch), "jvm.dll"), path)
         elif content is FOLDER:
             os.makedirs(os.path.join(path, "inside"))
+        elif isinstance(content, Utf16):
+            with open(path, "wb") as f:
+                f.write(content.encoded(folder))
         else:
             with open(path, "wb") as f:
                 f.write(content if isinstance(content, bytes) else content.encode(codepage))
@@ -294,6 +347,14 @@ def registry_state(cwd):
     return done.stdout
 
 
+def traced_problems(expected, path):
+    """The lines expected that the trace file at path does not hold (times left out)."""
+    if not os.path.exists(path):
+        return ["no trace file"]
+    got = [re.sub(r"^ *\d+ ms  ", "", line) for line in open(path, "rb").read().decode("latin-1").split("\r\n")]
+    return ["the trace holds no line %r; it holds %r" % (line, got) for line in expected if line not in got]
+
+
 def decode_log(data, codepage):
     """The double's log: paths and options as the launcher gave them (the ANSI
     code page), class names and arguments as Java strings (UTF-8)."""
@@ -307,13 +368,23 @@ def decode_log(data, codepage):
 
 def check(case, arch, codepage, env):
     folder = tempfile.mkdtemp(prefix="tandem_hostile_")
+    trace_folder = tempfile.mkdtemp(prefix="tandem_trace_")
     try:
         lay_out(case, arch, folder, codepage)
         wfolder = winrun.windows_path(folder)
+        short = winrun.short_form(os.path.join(folder, case.short), env) if case.short else ""
+
+        def expand(text):
+            return text.replace("{dir}", wfolder).replace("{short}", short)
         winrun.import_registry(registry_text(arch, case.registry, case.keys, wfolder), folder)
         before = winrun.folder_state(folder), registry_state(folder)
         program = os.path.join(folder, case.program)
         run_env = dict(env, **{name: value.replace("{dir}", wfolder) for name, value in case.env.items()})
+        # The trace is a file to be made in a folder outside the code page too.
+        trace_file = os.path.join(trace_folder, DMITRY, "trace.txt")
+        os.makedirs(os.path.dirname(trace_file))
+        if case.traced:
+            run_env["TANDEM_TRACE"] = winrun.windows_path(trace_file)
         if case.direct:
             # The loader of the program's own architecture: wine64 hands a
             # 32-bit program to CreateProcess, which refuses the long path.
@@ -331,7 +402,7 @@ def check(case, arch, codepage, env):
             out, err, code = winrun.run(command, folder, env=run_env, wide=wide)
             want_code = case.code
         problems = []
-        expected_out = shown(case.out, wfolder.encode(codepage))
+        expected_out = shown(case.out, wfolder.encode(codepage)).replace(b"{short}", short.encode())
         if out != expected_out:
             problems.append("stdout %r, expected %r" % (out[-100:], expected_out[-100:]))
         if code != want_code:
@@ -339,12 +410,14 @@ def check(case, arch, codepage, env):
         if case.log is not None:
             log_path = os.path.join(folder, case.log_dir, "jvm.log")
             got = decode_log(open(log_path, "rb").read(), codepage) if os.path.exists(log_path) else None
-            want = [line.replace("{dir}", wfolder) for line in case.log]
+            want = [expand(line) for line in case.log]
             if got != want:
                 problems.append("log %r, expected %r" % (got and [l[:300] for l in got],
                                                           [l[:300] for l in want]))
         elif case.log_dir and os.path.exists(os.path.join(folder, case.log_dir, "jvm.log")):
             problems.append("a VM library was loaded from %s" % case.log_dir)
+        if case.traced:
+            problems += traced_problems([expand(line) for line in case.traced], trace_file)
         # Nothing is written: not the settings file, not the folder, not the registry.
         after = winrun.folder_state(folder), registry_state(folder)
         if after[0] != before[0]:
@@ -356,6 +429,7 @@ def check(case, arch, codepage, env):
         return problems
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+        shutil.rmtree(trace_folder, ignore_errors=True)
 
 
 def japanese_environment():

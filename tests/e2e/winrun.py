@@ -110,6 +110,25 @@ def import_registry(text, cwd):
     os.remove(path)
 
 
+def short_form(path, env=None):
+    """The short (8.3) form that the system gives the Linux path, as a Windows
+    path, read with environment(env)."""
+    done = subprocess.run([WINE64, os.path.join(testbin("x64"), "shortpath.exe"), windows_path(path)],
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment(env), timeout=120)
+    short = done.stdout.decode("utf-8").strip()
+    if done.returncode != 0 or short in ("", "-"):
+        raise RuntimeError("no short form of %s: %r" % (path, done.stderr[-300:]))
+    return short
+
+
+class Utf16(str):
+    """The text of a settings file to be saved in UTF-16 with its byte order
+    mark, in which {dir} stands for the case folder."""
+
+    def encoded(self, folder):
+        return b"\xff\xfe" + self.replace("{dir}", windows_path(folder)).encode("utf-16-le")
+
+
 # What the test doubles write beside themselves: no part of what the launcher leaves.
 DOUBLE_LOGS = ("jvm.log", "probe.log")
 

@@ -47,6 +47,9 @@ bool utf16ToAnsiExactly(const unsigned short* units, int count, String& out) {
     return true;
 }
 
+// Paths are narrowed as any value: the fake file system has no short names.
+bool narrowPaths(const unsigned short* value, int count, String& out) { return utf16ToAnsiExactly(value, count, out); }
+
 void showError(WindowHandle, const char*) { ++fuzzMessages; }
 
 // What environmentVariable answers: the targets set it.

@@ -89,6 +89,9 @@ bool utf16ToAnsiExactly(const unsigned short* units, int count, String& out) {
     return true;
 }
 
+// Paths are narrowed as any value: the fake file system has no short names.
+bool narrowPaths(const unsigned short* value, int count, String& out) { return utf16ToAnsiExactly(value, count, out); }
+
 bool listFiles(const char* folder, StringList& names) {
     std::string prefix = lowered(std::string(folder) + "\\");
     for (const std::string& file : fake.files) {

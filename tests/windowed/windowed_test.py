@@ -83,9 +83,9 @@ def half(difference):
 class Case:
     def __init__(self, name, settings=None, files=None, args=b"", program="App.exe", cwd="",
                  boxes=(), splash=None, code=FAILED, control=None, log=None, probe=None, probes=0, after=None,
-                 gives_way=None):
+                 gives_way=None, env=None, short=None):
         self.name = name
-        self.settings = settings    # text of the settings file beside the program
+        self.settings = settings    # text of the settings file beside the program (winrun.Utf16: saved so)
         self.files = files or {}    # path in the case folder: bytes, DOUBLE, PROBE, or (cx, cy) -> bytes
         self.args = args            # the raw command line after the program
         self.program = program      # relative path of the launcher copy
@@ -105,6 +105,8 @@ class Case:
                                     # end ("window splash=none after N ms" in the double's log), with Wine
                                     # handing windows that take the focus to a window manager, as it does
                                     # unless told otherwise; None: windows are not handed to one
+        self.env = env or {}        # environment variables for the launcher ({dir} is the case folder)
+        self.short = short          # a path in the case folder whose short form {short} stands for
 
 
 NO_CLASS_PATH = b"Java Class Path was not specified in INI file."
@@ -259,10 +261,11 @@ CASES = [
 ]
 
 
-def driver(arch, *arguments, cwd=None, timeout=180):
+def driver(arch, *arguments, cwd=None, timeout=180, env=None):
+    """What the driver printed; the program it starts inherits winrun.environment(env)."""
     command = [winrun.WINE64, os.path.join(winrun.testbin("x64"), "windowed_driver.exe")] + list(arguments)
     done = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          env=winrun.environment(), timeout=timeout)
+                          env=winrun.environment(env), timeout=timeout)
     if done.returncode != 0:
         raise RuntimeError("driver failed (%d): %s" % (done.returncode, done.stderr.decode("latin-1", "replace")))
     return done.stdout.decode("latin-1").replace("\r", "").splitlines()
@@ -276,6 +279,11 @@ THROWN = (b"Exception in main: java.lang.RuntimeException: thrown by the double\
           b"".join(b"    at com.example.App.step%d(App.java:%d)\n" % (i, i + 1) for i in range(10)) + b"    ...\n")
 DESCRIBED = b"double: exception described\n"
 PRINTED = b"printed by main\nprinted by main on System.err\n"
+
+
+# Folder names that code page 1252 cannot hold.
+LUKASZ, DMITRY = "\u0141ukasz \u03a9mega", "\u0414\u043c\u0438\u0442\u0440\u0438\u0439"
+LOCAL = DMITRY + "/AppData/Local"
 
 
 def logged_to(error_log="%EXEDIR%\\logs\\app.log"):
@@ -327,6 +335,24 @@ CASES += [
          after={"data/logs/app.log": PRINTED, "logs/app.log": None}),
     Case("error log: a folder that cannot be made, the launch goes on", settings=logged_to("%EXEDIR%\\blocker\\app.log"),
          files=with_runtime({"blocker": b"a file, not a folder"}), control="main-prints", code=0, log=launched()),
+
+    # Folders that the code page cannot hold are named by their short form;
+    # a log that none names is no log, and the launch goes on.
+    Case("error log under a user's folder outside the code page: written, the box names it",
+         settings=logged_to("%USERDATA%\\Viewer\\error.log"),
+         env={"USERDATA": "{dir}\\" + LOCAL.replace("/", "\\")},
+         files=with_runtime({LOCAL + "/desktop.ini": b""}), short=LOCAL, control="main-prints\r\nmain-throws",
+         boxes=[(THROWN + b"\nSee {short}\\Viewer\\error.log.\n", "none")], code=0,
+         after={LOCAL + "/Viewer/error.log": PRINTED + DESCRIBED}),
+    Case("error log below a missing folder outside the code page: no log, the launch goes on",
+         settings=logged_to("%USERDATA%\\error.log"), env={"USERDATA": "{dir}\\" + DMITRY},
+         files=with_runtime(), control="main-prints", code=0, log=launched()),
+    Case("error log written in UTF-16 below a missing folder outside the code page: no log, the launch goes on",
+         settings=winrun.Utf16(logged_to("{dir}\\missing\\" + DMITRY + "\\error.log")), files=with_runtime(),
+         control="main-prints", code=0, log=launched()),
+    Case("a splash bitmap in a folder outside the code page, written in UTF-16",
+         settings=winrun.Utf16(splash_settings(name="{dir}\\" + LUKASZ + "\\s.bmp")),
+         files={LUKASZ + "/s.bmp": bitmap(40, 30)}, boxes=[(NO_CLASS_PATH, "splash")], splash=shown()),
 ]
 
 
@@ -349,7 +375,10 @@ def lay_out(case, arch, folder, screen):
     program = os.path.join(folder, case.program)
     os.makedirs(os.path.dirname(program), exist_ok=True)
     shutil.copy(os.path.join(winrun.dist(arch), "tandemw.exe"), program)
-    if case.settings is not None:
+    if isinstance(case.settings, winrun.Utf16):
+        with open(program[:-4] + ".ini", "wb") as f:
+            f.write(case.settings.encoded(folder))
+    elif case.settings is not None:
         with open(program[:-4] + ".ini", "w", newline="") as f:
             f.write(case.settings)
     for relative, content in case.files.items():
@@ -366,7 +395,7 @@ def lay_out(case, arch, folder, screen):
     return program
 
 
-def check(case, arch, folder, screen, lines):
+def check(case, arch, folder, screen, lines, short):
     problems = []
     place = winrun.windows_path(folder).encode("latin-1")
     splash_lines = [fields(l) for l in lines if l.startswith("splash ")]
@@ -385,7 +414,7 @@ def check(case, arch, folder, screen, lines):
             message, owner, logged = (tuple(expected) + (None,))[:3]
             title, icon = b"Error", "error"
         shown_text = text(box["text"])
-        if shown_text != message.replace(b"{dir}", place):
+        if shown_text != message.replace(b"{dir}", place).replace(b"{short}", short.encode()):
             problems.append("box text %r" % shown_text)
         if text(box["title"]) != title or box["icon"] != icon or box["buttons"] != b"OK".hex():
             problems.append("box title %r, icon %s, buttons %s" % (text(box["title"]), box["icon"], box["buttons"]))
@@ -505,8 +534,10 @@ def main():
             if case.args:
                 command_line += b" " + case.args
             log = winrun.windows_path(os.path.join(folder, "jre/bin/client/double/jvm.log"))
-            lines = driver(arch, "run", "60000", command_line.hex(), "0", "-", log, cwd=cwd)
-            problems = check(case, arch, folder, screen, lines)
+            env = {name: value.replace("{dir}", winrun.windows_path(folder)) for name, value in case.env.items()}
+            short = winrun.short_form(os.path.join(folder, case.short), env) if case.short else ""
+            lines = driver(arch, "run", "60000", command_line.hex(), "0", "-", log, cwd=cwd, env=env)
+            problems = check(case, arch, folder, screen, lines, short)
             # Nothing is written: not the settings file, not the bitmap, not the
             # folder; only an error log (and its folder) where one is named.
             after = winrun.folder_state(folder)
