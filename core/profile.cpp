@@ -121,8 +121,9 @@ ProfileValue findProfileValue(const unsigned short* text, int count, const char*
         while (start < stop && isBlank(*start)) ++start;
         const unsigned short* last = start;
         while (last < stop && *last) ++last;
+        // Kept quotes hold something: "" alone would give an empty option.
         if (last - start >= 2 && (*start == '"' || *start == '\'') && last[-1] == *start &&
-            !(keepQuotes && *start == '"')) {
+            !(keepQuotes && *start == '"' && last - start > 2)) {
             ++start;
             --last;
         }
