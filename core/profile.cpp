@@ -14,7 +14,10 @@ bool isUtf8OutsideAscii(const unsigned char* p, const unsigned char* end) {
         // The continuation bytes a lead byte takes, and the range of the
         // first of them, which excludes overlong forms, surrogates and
         // characters past U+10FFFF.
-        int need = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
+        int need = lead >= 0xC2 && lead <= 0xDF   ? 1
+                   : lead >= 0xE0 && lead <= 0xEF ? 2
+                   : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                  : 0;
         unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
         unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
         if (!need || end - p < need) return false;
