@@ -14,7 +14,10 @@ bool isUtf8OutsideAscii(const unsigned char* p, const unsigned char* end) {
         // The continuation bytes a lead byte takes, and the range of the
         // first of them, which excludes overlong forms, surrogates and
         // characters past U+10FFFF.
-        int need = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
+        int need = lead >= 0xC2 && lead <= 0xDF   ? 1
+                   : lead >= 0xE0 && lead <= 0xEF ? 2
+                   : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                  : 0;
         unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
         unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
         if (!need || end - p < need) return false;
@@ -121,8 +124,9 @@ ProfileValue findProfileValue(const unsigned short* text, int count, const char*
         while (start < stop && isBlank(*start)) ++start;
         const unsigned short* last = start;
         while (last < stop && *last) ++last;
+        // Kept quotes hold something: "" alone would give an empty option.
         if (last - start >= 2 && (*start == '"' || *start == '\'') && last[-1] == *start &&
-            !(keepQuotes && *start == '"')) {
+            !(keepQuotes && *start == '"' && last - start > 2)) {
             ++start;
             --last;
         }

@@ -45,7 +45,7 @@ bool nextProfileLine(const unsigned short*& next, const unsigned short* end, Pro
 // gives it, in count units of text; empty when the section or the key is not
 // there. section and key are ASCII names, matched without regard to case.
 // With keepQuotes, a value that starts and ends with '"' keeps its quotes,
-// which the reader takes off.
+// which the reader takes off, unless it is "" alone.
 //
 // The rules: lines end at CR and LF; blanks (tab to CR, ^Z and space) around
 // a line, a name and a value are not part of it; "[name]" opens a section

@@ -88,7 +88,7 @@ Text lookUp(const std::vector<Section>& sections, const char* section, const cha
             if (!k.hasValue) return Text();
             Text value = cut(k.value);
             if (value.size() >= 2 && (value[0] == u'"' || value[0] == u'\'') && value.back() == value[0] &&
-                !(keepQuotes && value[0] == u'"')) {
+                !(keepQuotes && value[0] == u'"' && value.size() > 2)) {
                 value = value.substr(1, value.size() - 2);
             }
             return value;

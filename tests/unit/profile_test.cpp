@@ -47,12 +47,14 @@ TEST(SettingsText, Encodings) {
 TEST(SettingsText, ValuesKeepDoubleQuotesWhenAsked) {
     std::u16string text = u"[Java Runtime Environment]\r\n"
                           u"  virtual machine parameters =  \"-Da=b c\" \"-Dd=e\"  \r\n"
-                          u"Main Class='a.Main'\r\n[Display]\r\nSplash Screen=\"x\"\r\n";
+                          u"Main Class='a.Main'\r\nMaximum Version=\"\"\r\n[Display]\r\nSplash Screen=\"x\"\r\n";
     struct { const char* section; const char* key; bool keepQuotes; std::u16string value; } rows[] = {
         {"Java Runtime Environment", "Virtual Machine Parameters", true, u"\"-Da=b c\" \"-Dd=e\""},
         {"Java Runtime Environment", "Virtual Machine Parameters", false, u"-Da=b c\" \"-Dd=e"},
         // Single quotes are taken off whatever is asked, as the reader does.
         {"Java Runtime Environment", "Main Class", true, u"a.Main"},
+        // "" alone gives no option.
+        {"Java Runtime Environment", "Maximum Version", true, u""},
         {"Display", "Splash Screen", false, u"x"},
         {"Display", "Main Class", false, u""},
         {"Missing", "Main Class", false, u""},
