@@ -151,7 +151,7 @@ rm -rf "$stage"
 jobs=$(nproc 2>/dev/null || echo 2)
 for arch in x86_64:x64 i686:x86; do
     triple=${arch%%:*}; dist=${arch##*:}
-    echo "build.sh: building $dist ($triple) into ${out#"$PWD"/}/$dist"
+    echo "build.sh: building $dist ($triple) into $out/$dist"
     # The toolchain is taken at the first configuration only: given again,
     # CMake would warn that it was not used.
     toolchain=()
@@ -176,7 +176,7 @@ if [ -n "$sign" ]; then
         fi
         chmod --reference="$program" "$program.signed"
         mv "$program.signed" "$program"
-        echo "build.sh: signed ${program#"$stage"/} with $sign${timestamp:+, timestamped by $timestamp}"
+        echo "build.sh: signed $out/${program#"$stage"/} with $sign${timestamp:+, timestamped by $timestamp}"
     done
     rm -f "$stage/sign.log"
 fi

@@ -66,7 +66,12 @@ def build(out):
             print("openssl failed: %s" % done.stderr.decode("latin-1", "replace"))
             return 1
     os.remove(key)
-    return subprocess.run(build_command(files, out)).returncode
+    done = subprocess.run(build_command(files, out), stdout=subprocess.PIPE)
+    sys.stdout.buffer.write(done.stdout)
+    # What it said, for the signing check.
+    with open(os.path.join(files["folder"], "build.log"), "wb") as f:
+        f.write(done.stdout)
+    return done.returncode
 
 
 def programs(out):
@@ -103,9 +108,19 @@ def failing_builds(out, files):
     ]
 
 
+def said_lines(out, files):
+    """build.sh names each architecture as it builds it, and each program it signed."""
+    said = open(os.path.join(files["folder"], "build.log"), "rb").read().decode("utf-8").splitlines()
+    wanted = ["build.sh: building %s (%s) into %s/%s" % (arch, triple, out, arch)
+              for arch, triple in (("x64", "x86_64"), ("x86", "i686"))]
+    wanted += ["build.sh: signed %s with %s" % (p, files["pfx"]) for p in programs(out)]
+    return ["no line %r" % line for line in wanted if line not in said]
+
+
 def signing(out):
     files = signer(out)
     report = winrun.Report()
+    report("build.sh says what it builds and what it signed", said_lines(out, files))
     for program in programs(out):
         name = os.path.relpath(program, out)
         report(name + ": signed", verify(program, files["cert"]) if os.path.exists(program) else ["missing"])
