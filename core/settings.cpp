@@ -108,7 +108,7 @@ const SettingKey launchKeys[valueCount] = {
 bool appendExpanded(StringList& list, const char* prefix, const char* value, const SettingsFile& settings) {
     String expanded;
     if (!expanded.assign(prefix) || !expandVariables(value, settings.programFolder.text(), expanded)) return false;
-    trace("expanded", expanded.text());
+    traceItem("expanded", expanded.text());
     return list.append(expanded.text(), expanded.length());
 }
 
