@@ -79,6 +79,9 @@ int millisecondsSinceStart();
 // globals that live as long as the process, so it has no constructor or
 // destructor: zero-initialised it holds no file, and the system closes the
 // file with the process.
+// A C runtime's _close.
+typedef int (*CloseFunction)(int);
+
 class AppendFile {
 public:
     // Opens the file for appending, creating it, and with makeFolder its
@@ -106,8 +109,9 @@ private:
     // after the writes end, to find the same file again.
     void* watch_;
     bool created_;
-    // The C runtimes whose descriptors 1 and 2 were made the file's.
-    unsigned char runtimes_;
+    // The _close of each C runtime whose descriptors 1 and 2 were made the
+    // file's.
+    CloseFunction closes_[2];
 };
 
 // The id of this process.

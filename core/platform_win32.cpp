@@ -383,8 +383,6 @@ Function cRuntimeFunction(HMODULE runtime, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(runtime, name)));
 }
 
-typedef int(__cdecl* CloseFunction)(int);
-
 }  // namespace
 
 void AppendFile::becomeStandardOutput() {
@@ -410,7 +408,7 @@ void AppendFile::becomeStandardOutput() {
             CloseHandle(copy);
             continue;
         }
-        if (duplicate(descriptor, 1) == 0 && duplicate(descriptor, 2) == 0) runtimes_ |= 1 << i;
+        if (duplicate(descriptor, 1) == 0 && duplicate(descriptor, 2) == 0) closes_[i] = close;
         close(descriptor);
     }
 }
@@ -419,13 +417,9 @@ void AppendFile::close(long long start, long long end) {
     if (!handle_) return;
     // Only this process's handles may be left to the file for the check
     // below: the C runtimes' copies go first, then the writes' own.
-    for (int i = 0; i < 2; ++i) {
-        HMODULE runtime = GetModuleHandleA(cRuntimes[i]);
-        CloseFunction close = runtime ? cRuntimeFunction<CloseFunction>(runtime, "_close") : 0;
-        if ((runtimes_ & 1 << i) && close) close(1), close(2);
+    for (CloseFunction close : closes_) {
+        if (close) close(1), close(2);
     }
-    SetStdHandle(STD_OUTPUT_HANDLE, 0);
-    SetStdHandle(STD_ERROR_HANDLE, 0);
     CloseHandle(handle_);
     handle_ = 0;
     // A thread that still writes to the closed handle's value must not reach

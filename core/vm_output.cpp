@@ -158,30 +158,41 @@ bool appendVmText(String& message) {
     return message.append('\n') && message.append(start, length) && message.append('\n');
 }
 
-bool findCrashReport(const StringList& vmOptions, String& out) {
-    String id, name, places[3];
-    if (!formatMessage(id, "%d", "", processId()) || !name.assign("hs_err_pid") || !name.append(id.text()) ||
-        !name.append(".log")) {
-        return false;
-    }
+namespace {
+
+// The file that the last -XX:ErrorFile= names, as the VM expands it: %p is
+// the process id, %% a %. False without one.
+bool errorFileOption(const StringList& vmOptions, const char* id, String& out) {
+    bool given = false;
     for (int i = 0; i < vmOptions.count(); ++i) {
         const char* p = vmOptions.at(i);
         const char* prefix = "-XX:ErrorFile=";
         while (*prefix && *prefix == *p) ++prefix, ++p;
         if (*prefix) continue;
-        // As the VM expands it: %p is the process id, %% a %.
-        String& place = places[0];
-        place.clear();
+        given = true;
+        out.clear();
         for (; *p; ++p) {
             bool expanded = p[0] == '%' && (p[1] == 'p' || p[1] == '%');
-            if (!(expanded && p[1] == 'p' ? place.append(id.text()) : place.append(*p))) return false;
+            if (!(expanded && p[1] == 'p' ? out.append(id) : out.append(*p))) return false;
             if (expanded) ++p;
         }
     }
-    if (!(currentFolder(places[1]) && places[1].append(name.text()))) places[1].clear();
-    if (!(temporaryFolder(places[2]) && places[2].append(name.text()))) places[2].clear();
-    for (String& place : places) {
-        if (!place.empty() && writtenSinceStart(place.text())) {
+    return given;
+}
+
+}  // namespace
+
+bool findCrashReport(const StringList& vmOptions, String& out) {
+    String id, name;
+    if (!formatMessage(id, "%d", "", processId()) || !name.assign("hs_err_pid") || !name.append(id.text()) ||
+        !name.append(".log")) {
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        String place;
+        bool named = i == 0 ? errorFileOption(vmOptions, id.text(), place)
+                            : (i == 1 ? currentFolder(place) : temporaryFolder(place)) && place.append(name.text());
+        if (named && writtenSinceStart(place.text())) {
             out.swap(place);
             return true;
         }
