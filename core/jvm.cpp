@@ -27,11 +27,10 @@ HookState hooks;
 
 // A box with the heading, the crash report's name where given, then what
 // the VM said.
-void tellVmFailure(const char* heading, const String& report = String()) {
+void tellVmFailure(const char* heading, const char* report = "") {
     String message;
     if (message.assign(heading) &&
-        (report.empty() || (message.append("Its crash report: ") && message.append(report.text()) &&
-                            message.append('\n'))) &&
+        (!*report || (message.append("Its crash report: ") && message.append(report) && message.append('\n'))) &&
         appendVmText(message)) {
         showError(hooks.owner, message.text());
     }
@@ -86,7 +85,7 @@ void JNICALL vmAborts() {
         // the hook: the box names it.
         String report;
         if (hooks.created && findCrashReport(*hooks.vmOptions, report)) trace("crash report", report.text());
-        tellVmFailure(hooks.created ? "The Java VM ended with a fatal error.\n" : creationFailure, report);
+        tellVmFailure(hooks.created ? "The Java VM ended with a fatal error.\n" : creationFailure, report.text());
     }
     finishErrorLog();
 }

@@ -110,7 +110,8 @@ bool maskSecrets(const char* text, bool oneItem, String& out) {
 
 void traceVariable(const char* name, int nameLength, const char* value) {
     String values;
-    if (!tracing() || !namesSecret(name, name + nameLength) || !values.assign(secretValues ? secretValues : "", secretLength) ||
+    if (!tracing() || !namesSecret(name, name + nameLength) ||
+        !values.assign(secretValues ? secretValues : "", secretLength) ||
         !values.append(value, static_cast<int>(strlen(value)) + 1)) {
         return;
     }

@@ -184,8 +184,7 @@ bool errorFileOption(const StringList& vmOptions, const char* id, String& out) {
 
 bool findCrashReport(const StringList& vmOptions, String& out) {
     String id, name;
-    if (!formatMessage(id, "%d", "", processId()) || !name.assign("hs_err_pid") || !name.append(id.text()) ||
-        !name.append(".log")) {
+    if (!formatMessage(id, "%d", "", processId()) || !formatMessage(name, "hs_err_pid%s.log", id.text(), 0)) {
         return false;
     }
     for (int i = 0; i < 3; ++i) {
