@@ -70,7 +70,7 @@ bool JavaLauncher::prepare() {
         String argument;
         if (utf16ToAnsi(reinterpret_cast<const unsigned short*>(programArguments.at(i)),
                         programArguments.lengthAt(i) / 2, argument)) {
-            trace("argument", argument.text());
+            traceItem("argument", argument.text());
         }
     }
     if (!named || !openSettings(programPath.text(), settingsFile, splashWindow)) return false;
@@ -86,7 +86,8 @@ bool JavaLauncher::prepare() {
     // The windowed program's output goes to the error log from before the
     // VM is made, so that the VM and every thread of Java write there.
     if (!vmOutputReachesUser() && !settings.errorLog.empty()) {
-        trace(openErrorLog(settings.errorLog.text()) ? "error log" : "the error log cannot be opened",
+        trace(openErrorLog(settings.errorLog.text(), programPath.text()) ? "error log"
+                                                                         : "the error log cannot be opened",
               settings.errorLog.text());
     }
     vmOptions.swap(settings.vmOptions);
@@ -118,27 +119,73 @@ bool JavaLauncher::prepare() {
     trace("runtime found by", stepNames[runtime.step]);
     trace("runtime", runtime.home.text());
     trace("VM library", runtime.vmLibrary.text());
+    if (errorLogOpen()) {
+        // The error log's header names the runtime, and the version that its
+        // release file gives.
+        String path, release, version;
+        VersionNumber number;
+        if (!path.assign(runtime.home.text()) || !path.append("release") ||
+            !readFileStart(path.text(), 1 << 16, release) || !releaseVersion(release.text(), number) ||
+            !number.toText(version)) {
+            version.clear();
+        }
+        noteRuntime(runtime.home.text(), version.text());
+    }
     vmLibraryPath.swap(runtime.vmLibrary);
     return true;
 }
 
-size_t requestedStackSize(const StringList& vmOptions) {
-    size_t size = 0;
-    for (int i = 0; i < vmOptions.count(); ++i) {
-        const char* p = vmOptions.at(i);
-        if (p[0] != '-' || p[1] != 'X' || p[2] != 's' || p[3] != 's') continue;
-        p += 4;
-        const char* digits = p;
-        unsigned long long value = 0;
-        while (*p >= '0' && *p <= '9' && value <= 0xFFFFFFFFu) value = value * 10 + static_cast<unsigned>(*p++ - '0');
-        // At most 32 bits of number, so that the unit's shift cannot wrap.
-        bool read = p > digits && value <= 0xFFFFFFFFu;
-        int shift = *p == 'k' || *p == 'K' ? 10 : *p == 'm' || *p == 'M' ? 20 : *p == 'g' || *p == 'G' ? 30 : 0;
-        if (shift) ++p;
-        value <<= shift;
-        size = read && !*p && value <= static_cast<size_t>(-1) ? static_cast<size_t>(value) : 0;
+namespace {
+
+// A size as HotSpot reads one: decimal, or hexadecimal after 0x, then at
+// most one of k, m, g or t; false for anything else. Sizes past 1 GB, the
+// most that a thread's stack may be, are refused.
+bool readStackSize(const char* p, int shift, unsigned long long& out) {
+    bool hex = p[0] == '0' && (p[1] | 0x20) == 'x';
+    if (hex) p += 2;
+    const char* digits = p;
+    unsigned long long value = 0;
+    for (;; ++p) {
+        int c = *p | 0x20;
+        int digit = *p >= '0' && *p <= '9' ? *p - '0' : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        // At most 32 bits of number, so that neither this nor the unit's
+        // shift can wrap.
+        if (digit < 0 || value > 0xFFFFFFFFu) break;
+        value = value * (hex ? 16 : 10) + static_cast<unsigned>(digit);
     }
-    return size;
+    const char units[] = "kmgt";
+    for (int i = 0; i < 4; ++i) {
+        if (*p && (*p | 0x20) == units[i]) {
+            shift += 10 * (i + 1);
+            ++p;
+            break;
+        }
+    }
+    if (p == digits || *p || value > (1ull << 30) >> shift) return false;
+    out = value << shift;
+    return true;
+}
+
+}  // namespace
+
+size_t requestedStackSize(const StringList& vmOptions) {
+    // Both options set the VM's ThreadStackSize: -Xss in bytes (rounded up to
+    // KB), -XX:ThreadStackSize= in KB. The last one counts.
+    static const struct {
+        const char* name;
+        int shift;
+    } forms[] = {{"-Xss", 0}, {"-XX:ThreadStackSize=", 10}};
+    unsigned long long size = 0;
+    for (int i = 0; i < vmOptions.count(); ++i) {
+        for (const auto& form : forms) {
+            const char* option = vmOptions.at(i);
+            const char* name = form.name;
+            while (*name && *name == *option) ++name, ++option;
+            if (*name) continue;
+            size = readStackSize(option, form.shift, size) ? (size + 1023) & ~1023ull : 0;
+        }
+    }
+    return static_cast<size_t>(size);
 }
 
 namespace {
@@ -159,6 +206,7 @@ unsigned long TANDEM_THREAD_CALL runMain(void* work) {
 }  // namespace
 
 int JavaLauncher::run() {
+    startErrorLogEntry();
     VmLibrary library;
     if (!loadVmLibrary(vmLibraryPath.text(), library, splashWindow)) return -1;
     createJavaVM = library.createJavaVM;

@@ -54,7 +54,8 @@ struct JavaLauncher {
 // as its UTF-16 units. False only when memory runs out.
 bool collectProgramArguments(StringList& arguments);
 
-// The stack in bytes that the last -Xss among the VM options asks for (with
-// k, m or g for KB, MB or GB); 0 when none does, or when the launcher cannot
-// read or hold its size (the VM then says what is wrong with it).
+// The stack in bytes that the last -Xss or -XX:ThreadStackSize= among the VM
+// options asks for, read as HotSpot reads it (decimal or 0x hexadecimal,
+// with k, m, g or t); 0 when none does, or when the launcher cannot read or
+// hold its size (the VM then says what is wrong with it).
 size_t requestedStackSize(const StringList& vmOptions);

@@ -2,6 +2,7 @@
 
 #include <jni.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "format.h"
 #include "java_launcher.h"
@@ -18,13 +19,21 @@ struct HookState {
     WindowHandle owner;
     // JNI_CreateJavaVM has returned: an end from now on is the program's.
     bool created;
+    // Where the crash report may be named.
+    const StringList* vmOptions;
 };
 
 HookState hooks;
 
-void tellVmFailure(const char* heading) {
+// A box with the heading, the crash report's name where given, then what
+// the VM said.
+void tellVmFailure(const char* heading, const char* report = "") {
     String message;
-    if (message.assign(heading) && appendVmText(message)) tellUser(hooks.owner, message);
+    if (message.assign(heading) &&
+        (!*report || (message.append("Its crash report: ") && message.append(report) && message.append('\n'))) &&
+        appendVmText(message)) {
+        showError(hooks.owner, message.text());
+    }
 }
 
 const char creationFailure[] = "JNI exception: failed to create the Java VM.\n";
@@ -32,17 +41,38 @@ const char creationFailure[] = "JNI exception: failed to create the Java VM.\n";
 // The VM's own messages. The console program does not take them: they reach
 // its standard error as they always did.
 jint JNICALL vmPrints(FILE*, const char* format, va_list arguments) {
-    char text[2048];
-    int length = formatCMessage(text, sizeof text, format, arguments);
-    keepVmText(text, length);
-    return length;
+    // Most messages fit here; a longer one is formatted again, whole, in
+    // as much room as it needs.
+    char small[2048];
+    String large;
+    char* text = small;
+    int size = sizeof small;
+    for (;;) {
+        va_list copy;
+        va_copy(copy, arguments);
+        int length = formatCMessage(text, size, format, copy);
+        va_end(copy);
+        if (length < size) {
+            keepVmText(text, length);
+            return length;
+        }
+        // Twice the room when the formatter does not say what it needs.
+        size = length > size ? length + 1 : 2 * size;
+        if (size > (1 << 24) || !large.reserve(size)) {
+            keepVmText(text, size = static_cast<int>(strlen(text)));
+            return size;
+        }
+        text = large.data();
+    }
 }
 
 // The VM ends the process: System.exit, or a start that it gives up. The
 // process ends as the VM ends it once the hook returns.
 void JNICALL vmExits(jint code) {
     traceNumber("the VM ends the process with exit code", code);
-    if (!vmOutputReachesUser() && !hooks.created) tellVmFailure(creationFailure);
+    // An end with 0 while the VM starts is no failure: a Java agent's
+    // premain may end the program so.
+    if (!vmOutputReachesUser() && !hooks.created && code != 0) tellVmFailure(creationFailure);
     finishErrorLog();
 }
 
@@ -50,7 +80,13 @@ void JNICALL vmExits(jint code) {
 // or a fatal error, whose report the VM's last words name.
 void JNICALL vmAborts() {
     trace("the VM aborts");
-    if (!vmOutputReachesUser()) tellVmFailure(hooks.created ? "The Java VM ended with a fatal error.\n" : creationFailure);
+    if (!vmOutputReachesUser()) {
+        // HotSpot names its crash report on its standard output, not through
+        // the hook: the box names it.
+        String report;
+        if (hooks.created && findCrashReport(*hooks.vmOptions, report)) trace("crash report", report.text());
+        tellVmFailure(hooks.created ? "The Java VM ended with a fatal error.\n" : creationFailure, report.text());
+    }
     finishErrorLog();
 }
 
@@ -58,7 +94,7 @@ void JNICALL vmAborts() {
 // described on an error output that nobody sees.
 void tellDescribedFailure(WindowHandle owner, const char* format, const char* text) {
     String message;
-    if (!vmOutputReachesUser() && formatMessage(message, format, text, 0)) tellUser(owner, message);
+    if (!vmOutputReachesUser() && formatMessage(message, format, text, 0)) showError(owner, message.text());
 }
 
 // The text of object.toString(), in the code page of every other message.
@@ -109,7 +145,7 @@ void reportMainException(JNIEnv* env, jthrowable thrown, WindowHandle owner) {
     env->ExceptionClear();
     trace("main ended with", described.text());
     if (box && message.assign("Exception in main: ") && message.append(described.text()) && message.append('\n')) {
-        tellUser(owner, message);
+        showError(owner, message.text());
     }
     env->Throw(thrown);
 }
@@ -149,7 +185,7 @@ bool createVm(JavaLauncher& launcher) {
         records[i].extraInfo = hooksGiven[i].function;
     }
     for (int i = 0; i < options.count(); ++i) {
-        trace("VM option", options.at(i));
+        traceItem("VM option", options.at(i));
         records[hookCount + i].optionString = const_cast<char*>(options.at(i));
         records[hookCount + i].extraInfo = 0;
     }
@@ -162,6 +198,7 @@ bool createVm(JavaLauncher& launcher) {
     JavaVM* vm = 0;
     void* env = 0;
     hooks.owner = launcher.splashWindow;
+    hooks.vmOptions = &launcher.vmOptions;
     int started = millisecondsSinceStart();
     jint result = launcher.createJavaVM(&vm, &env, &arguments);
     hooks.created = true;

@@ -109,6 +109,9 @@ int millisecondsSinceStart();
 // globals that live as long as the process, so it has no constructor or
 // destructor: zero-initialised it holds no file, and the system closes the
 // file with the process.
+// A C runtime's _close.
+typedef int (*CloseFunction)(int);
+
 class AppendFile {
 public:
     // Opens the file for appending, creating it, and with makeFolder its
@@ -117,17 +120,43 @@ public:
     bool isOpen() const { return handle_ != 0; }
     // Writes all of bytes at the end of the file; false when it cannot.
     bool write(const char* bytes, int length) const;
+    // The file's size now; -1 when it cannot be had.
+    long long size() const;
     // Makes the file the process's standard output and standard error, for
-    // the process and for the libraries it loads later.
-    void becomeStandardOutput() const;
-    // Deletes the file when it is still empty and this open made it, as far
-    // as writes made until now go.
-    void deleteIfEmpty(const char* path) const;
+    // the process, for the libraries it loads later, and for the C runtimes
+    // already loaded, whose descriptors 1 and 2 kept the handles of before.
+    void becomeStandardOutput();
+    // Ends this process's writes to the file and closes it. When its size is
+    // still end and no other process has it open, takes back what this
+    // process wrote from start on: removes the file when this open made it
+    // and start is 0, else cuts it to start. Through the file itself, never
+    // its path, which may name another file by now.
+    void close(long long start, long long end);
 
 private:
     void* handle_;
+    // The file, with no access that a share mode limits: it stays open
+    // after the writes end, to find the same file again.
+    void* watch_;
     bool created_;
+    // The _close of each C runtime whose descriptors 1 and 2 were made the
+    // file's.
+    CloseFunction closes_[2];
 };
+
+// The id of this process.
+int processId();
+
+// Appends the local date and time, as "2026-12-13 08:15:02".
+bool appendLocalTime(String& out);
+
+// The current folder, and the folder for temporary files, each ending with
+// a separator. False when it cannot be had.
+bool currentFolder(String& out);
+bool temporaryFolder(String& out);
+
+// True when path names a file that was written after this process started.
+bool writtenSinceStart(const char* path);
 
 // Converts length UTF-16 units to ANSI text in out, for showing the user;
 // characters outside the code page become its default character ('?'), never
@@ -147,8 +176,9 @@ bool utf16ToAnsiExactly(const unsigned short* units, int count, String& out);
 bool utf8ToAnsi(const char* text, String& out);
 
 // Formats as the C library's vsnprintf does, for the VM's own messages:
-// writes at most size - 1 bytes and a terminating zero into buffer, and
-// returns the number of bytes written.
+// writes at most size - 1 bytes and a terminating zero into buffer. Returns
+// the length of the whole message when it fits; else a number of at least
+// size (the length it needs, where the formatter says).
 int formatCMessage(char* buffer, int size, const char* format, va_list arguments);
 
 enum RegistryRoot { localMachine, currentUser };

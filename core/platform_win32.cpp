@@ -355,19 +355,22 @@ FARPROC systemFunction(const char* library, const char* name) {
 int formatCMessage(char* buffer, int size, const char* format, va_list arguments) {
     if (size <= 0) return 0;
     buffer[0] = 0;
-    // Standard snprintf behaviour: the result always ends with a zero.
+    int length = -1;
+    // Standard snprintf behaviour: the result always ends with a zero, and
+    // the length that the whole message needs is returned.
     const unsigned long long standardBehaviour = 2;
     FARPROC universal = systemFunction("ucrtbase.dll", "__stdio_common_vsprintf");
     if (universal) {
-        reinterpret_cast<UniversalFormat>(reinterpret_cast<void*>(universal))(
+        length = reinterpret_cast<UniversalFormat>(reinterpret_cast<void*>(universal))(
             standardBehaviour, buffer, static_cast<size_t>(size), format, 0, arguments);
     } else if (FARPROC system = systemFunction("msvcrt.dll", "_vsnprintf")) {
-        // Without room for all, it leaves the end unterminated.
-        reinterpret_cast<SystemFormat>(reinterpret_cast<void*>(system))(buffer, static_cast<size_t>(size - 1),
-                                                                        format, arguments);
+        // Without room for all, it returns -1 and leaves the end
+        // unterminated.
+        length = reinterpret_cast<SystemFormat>(reinterpret_cast<void*>(system))(buffer, static_cast<size_t>(size - 1),
+                                                                                 format, arguments);
         buffer[size - 1] = 0;
     }
-    return static_cast<int>(strlen(buffer));
+    return length < 0 ? size : length;
 }
 
 int millisecondsSinceStart() {
@@ -410,6 +413,8 @@ bool AppendFile::open(const char* path, bool makeFolder) {
     if (file == INVALID_HANDLE_VALUE) return false;
     created_ = GetLastError() != ERROR_ALREADY_EXISTS;
     handle_ = file;
+    HANDLE watch = ReOpenFile(file, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    watch_ = watch == INVALID_HANDLE_VALUE ? 0 : watch;
     return true;
 }
 
@@ -419,17 +424,123 @@ bool AppendFile::write(const char* bytes, int length) const {
            written == static_cast<DWORD>(length);
 }
 
-void AppendFile::becomeStandardOutput() const {
+long long AppendFile::size() const {
+    LARGE_INTEGER size;
+    return handle_ && GetFileSizeEx(handle_, &size) ? size.QuadPart : -1;
+}
+
+namespace {
+
+// The C runtimes that a Java VM writes its crash report's name through, and
+// that may be loaded before the error log is opened: they took the standard
+// handles that the process had then for their descriptors 1 and 2.
+const char* const cRuntimes[] = {"ucrtbase.dll", "msvcrt.dll"};
+
+template <typename Function>
+Function cRuntimeFunction(HMODULE runtime, const char* name) {
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(runtime, name)));
+}
+
+}  // namespace
+
+void AppendFile::becomeStandardOutput() {
     if (!handle_) return;
     // Programs that the application starts with its own output inherit it.
     SetHandleInformation(handle_, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     SetStdHandle(STD_OUTPUT_HANDLE, handle_);
     SetStdHandle(STD_ERROR_HANDLE, handle_);
+    for (int i = 0; i < 2; ++i) {
+        HMODULE runtime = GetModuleHandleA(cRuntimes[i]);
+        if (!runtime) continue;
+        auto fromHandle = cRuntimeFunction<int(__cdecl*)(intptr_t, int)>(runtime, "_open_osfhandle");
+        auto duplicate = cRuntimeFunction<int(__cdecl*)(int, int)>(runtime, "_dup2");
+        auto close = cRuntimeFunction<CloseFunction>(runtime, "_close");
+        HANDLE copy;
+        if (!fromHandle || !duplicate || !close ||
+            !DuplicateHandle(GetCurrentProcess(), handle_, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+            continue;
+        }
+        // The descriptor owns the copy from here on; 0: binary, appending.
+        int descriptor = fromHandle(reinterpret_cast<intptr_t>(copy), 0);
+        if (descriptor < 0) {
+            CloseHandle(copy);
+            continue;
+        }
+        if (duplicate(descriptor, 1) == 0 && duplicate(descriptor, 2) == 0) closes_[i] = close;
+        close(descriptor);
+    }
 }
 
-void AppendFile::deleteIfEmpty(const char* path) const {
+void AppendFile::close(long long start, long long end) {
+    if (!handle_) return;
+    // Only this process's handles may be left to the file for the check
+    // below: the C runtimes' copies go first, then the writes' own.
+    for (CloseFunction close : closes_) {
+        if (close) close(1), close(2);
+    }
+    CloseHandle(handle_);
+    handle_ = 0;
+    // A thread that still writes to the closed handle's value must not reach
+    // the file through the handle opened next, which the system would give
+    // that value: a handle of no file takes it first.
+    CreateEventA(0, FALSE, FALSE, 0);
+    // Opened without sharing anything: it fails while another process has
+    // the file open for reading, writing or deleting.
+    FileHandle alone(watch_ ? ReOpenFile(watch_, DELETE | FILE_WRITE_DATA | FILE_READ_ATTRIBUTES, 0, 0)
+                            : INVALID_HANDLE_VALUE);
     LARGE_INTEGER size;
-    if (handle_ && created_ && GetFileSizeEx(handle_, &size) && size.QuadPart == 0) DeleteFileA(path);
+    if (alone.get() == INVALID_HANDLE_VALUE || !GetFileSizeEx(alone.get(), &size) || size.QuadPart != end) return;
+    if (created_ && start == 0) {
+        FILE_DISPOSITION_INFO remove = {TRUE};
+        SetFileInformationByHandle(alone.get(), FileDispositionInfo, &remove, sizeof remove);
+    } else if (start < end) {
+        FILE_END_OF_FILE_INFO cut;
+        cut.EndOfFile.QuadPart = start;
+        SetFileInformationByHandle(alone.get(), FileEndOfFileInfo, &cut, sizeof cut);
+    }
+    CloseHandle(watch_);
+    watch_ = 0;
+}
+
+int processId() { return static_cast<int>(GetCurrentProcessId()); }
+
+bool appendLocalTime(String& out) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char text[32];
+    // wsprintfA, from user32, would be the one import of the console
+    // program beyond kernel32: the digits are written here.
+    const WORD parts[] = {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+    const char separators[] = " -- ::";
+    char* p = text;
+    for (int i = 0; i < 6; ++i) {
+        if (i) *p++ = separators[i];
+        int digits = i ? 2 : 4;
+        for (int d = digits - 1, value = parts[i]; d >= 0; --d, value /= 10) p[d] = static_cast<char>('0' + value % 10);
+        p += digits;
+    }
+    return out.append(text, static_cast<int>(p - text));
+}
+
+bool currentFolder(String& out) {
+    char folder[MAX_PATH + 1];
+    DWORD length = GetCurrentDirectoryA(MAX_PATH, folder);
+    return length && length < MAX_PATH && out.assign(folder, static_cast<int>(length)) &&
+           (folder[length - 1] == '\\' || out.append('\\'));
+}
+
+bool temporaryFolder(String& out) {
+    char folder[MAX_PATH + 1];
+    DWORD length = GetTempPathA(MAX_PATH + 1, folder);
+    return length && length <= MAX_PATH && out.assign(folder, static_cast<int>(length));
+}
+
+bool writtenSinceStart(const char* path) {
+    WIN32_FILE_ATTRIBUTE_DATA file;
+    FILETIME created, exited, kernel, user;
+    return GetFileAttributesExA(path, GetFileExInfoStandard, &file) &&
+           GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user) &&
+           CompareFileTime(&file.ftLastWriteTime, &created) >= 0;
 }
 
 bool RegistryKey::open(RegistryRoot root, const char* path) {

@@ -201,7 +201,7 @@ const char noLogText[] = "outside the code page, and no short form names it: no 
 bool appendExpanded(StringList& list, const char* prefix, const char* value, const SettingsFile& settings) {
     String expanded;
     if (!expanded.assign(prefix) || !expandVariables(value, settings.programFolder.text(), expanded)) return false;
-    trace("expanded", expanded.text());
+    traceItem("expanded", expanded.text());
     return list.append(expanded.text(), expanded.length());
 }
 

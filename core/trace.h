@@ -6,6 +6,8 @@
 // set, starting the trace costs one look-up and every line nothing.
 #pragma once
 
+#include "text.h"
+
 // Opens the trace file that TANDEM_TRACE names. A file that cannot be opened
 // means no trace; the launch goes on.
 void startTrace();
@@ -14,8 +16,24 @@ void startTrace();
 bool tracing();
 
 // Appends one line: the time, then "what: detail", or what alone without a
-// detail.
+// detail. Secrets in the detail are masked (see maskSecrets), taking it as
+// a list of words, split at spaces and tabs outside quotes.
 void trace(const char* what, const char* detail = 0);
+
+// Appends one line as trace does, taking the detail as one item (an
+// option, an argument) however many spaces it holds.
+void traceItem(const char* what, const char* item);
+
+// The text with the value of each of its name=value words (or of the whole
+// text, as one item) written as *** where the name contains password,
+// passwd, secret, token or apikey, in any case: -Ddb.password=***,
+// --api-token=***, MY_SECRET=***.
+bool maskSecrets(const char* text, bool oneItem, String& out);
+
+// A variable that a settings value took: when its name (nameLength bytes)
+// contains one of those words, its value is written as *** wherever a line
+// of the trace holds it.
+void traceVariable(const char* name, int nameLength, const char* value);
 
 // Appends one line: the time, then "what: number".
 void traceNumber(const char* what, int number);

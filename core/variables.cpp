@@ -1,6 +1,7 @@
 #include "variables.h"
 
 #include "platform.h"
+#include "trace.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ bool expandVariables(const char* text, const char* programFolder, String& out) {
             if (!value.assign(name, length)) return false;
             known = environmentVariable(value.text(), value);
             if (!known && lastSystemError() == outsideCodePage) return false;
+            if (known) traceVariable(name, length, value.text());
         }
         if (known) {
             if (!out.append(value.text(), value.length())) return false;

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "format.h"
 #include "platform.h"
 
 namespace {
@@ -16,6 +17,13 @@ struct VmOutput {
     AppendFile log;
     // Owned for the life of the process.
     char* logPath;
+    char* header;
+    bool headerWritten;
+    // What this run may take back at its end: the bytes from takeBackFrom
+    // to takeBackTo, the file's size while nobody else wrote to it; -1 once
+    // somebody did.
+    long long takeBackFrom;
+    long long takeBackTo;
     char kept[keptLimit];
     int keptLength;
     bool started;
@@ -44,31 +52,82 @@ int trimmedLength(const char* text, int length) {
     return length;
 }
 
+// Writes the header once, under the lock, and notes where it ends while
+// nobody else wrote.
+void writeHeader() {
+    if (output.headerWritten || !output.log.isOpen()) return;
+    output.headerWritten = true;
+    String line;
+    if (!line.assign(output.header) || !line.append("\r\n")) return;
+    long long before = output.log.size();
+    bool written = output.log.write(line.text(), line.length());
+    long long after = output.log.size();
+    bool alone = written && before == output.takeBackTo && after == before + line.length();
+    output.takeBackTo = alone ? after : -1;
+}
+
 }  // namespace
 
-bool openErrorLog(const char* path) {
-    String copy;
-    if (!copy.assign(path) || !output.log.open(path, true)) return false;
+bool openErrorLog(const char* path, const char* programPath) {
+    String copy, header, number;
+    if (!copy.assign(path) || !header.assign("---- ") || !appendLocalTime(header) || !header.append(", ") ||
+        !header.append(programPath) || !formatMessage(number, ", process %d", "", processId()) ||
+        !header.append(number.text()) || !output.log.open(path, true)) {
+        return false;
+    }
     output.logPath = copy.release();
+    output.header = header.release();
+    output.takeBackFrom = output.takeBackTo = output.log.size();
     output.log.becomeStandardOutput();
     return true;
 }
 
+bool errorLogOpen() { return output.log.isOpen(); }
+
+void noteRuntime(const char* home, const char* version) {
+    OutputLock lock;
+    String header;
+    if (!output.header || !header.assign(output.header) || !header.append(", runtime ") || !header.append(home) ||
+        (*version && (!header.append(" (") || !header.append(version) || !header.append(')')))) {
+        return;
+    }
+    output.header = header.release();
+}
+
+void startErrorLogEntry() {
+    OutputLock lock;
+    writeHeader();
+}
+
 void finishErrorLog() {
     OutputLock lock;
-    if (output.logPath) output.log.deleteIfEmpty(output.logPath);
+    output.log.close(output.takeBackFrom, output.takeBackTo);
+}
+
+bool noteInErrorLog(const char* message, String& shown) {
+    OutputLock lock;
+    if (!output.log.isOpen()) return false;
+    writeHeader();
+    // The message's lines, each ended as Windows ends them, in one write.
+    String lines;
+    bool whole = true;
+    for (const char* p = message; whole && *p; ++p) whole = (*p != '\n' || lines.append('\r')) && lines.append(*p);
+    int length = lines.length();
+    if (whole && (length == 0 || lines.text()[length - 1] != '\n')) whole = lines.append("\r\n");
+    if (whole) output.log.write(lines.text(), lines.length());
+    return shown.assign(message) && shown.append("\nSee ") && shown.append(output.logPath) && shown.append(".\n");
 }
 
 void keepVmText(const char* text, int length) {
     OutputLock lock;
+    writeHeader();
     output.log.write(text, length);
     int room = keptLimit - output.keptLength;
     if (!output.started) {
         // Before the start the first words give the reason: keep them.
         if (length > room) length = room;
     } else if (length >= keptLimit) {
-        // Once the VM runs its last words count, such as its crash report's
-        // name.
+        // Once the VM runs its last words count.
         text += length - keptLimit;
         length = keptLimit;
         output.keptLength = 0;
@@ -99,12 +158,43 @@ bool appendVmText(String& message) {
     return message.append('\n') && message.append(start, length) && message.append('\n');
 }
 
-void tellUser(WindowHandle owner, String& message) {
-    if (output.logPath && output.log.isOpen()) {
-        String copy;
-        if (copy.assign(message.text()) && copy.append("\nSee ") && copy.append(output.logPath) && copy.append(".\n")) {
-            message.swap(copy);
+namespace {
+
+// The file that the last -XX:ErrorFile= names, as the VM expands it: %p is
+// the process id, %% a %. False without one.
+bool errorFileOption(const StringList& vmOptions, const char* id, String& out) {
+    bool given = false;
+    for (int i = 0; i < vmOptions.count(); ++i) {
+        const char* p = vmOptions.at(i);
+        const char* prefix = "-XX:ErrorFile=";
+        while (*prefix && *prefix == *p) ++prefix, ++p;
+        if (*prefix) continue;
+        given = true;
+        out.clear();
+        for (; *p; ++p) {
+            bool expanded = p[0] == '%' && (p[1] == 'p' || p[1] == '%');
+            if (!(expanded && p[1] == 'p' ? out.append(id) : out.append(*p))) return false;
+            if (expanded) ++p;
         }
     }
-    showError(owner, message.text());
+    return given;
+}
+
+}  // namespace
+
+bool findCrashReport(const StringList& vmOptions, String& out) {
+    String id, name;
+    if (!formatMessage(id, "%d", "", processId()) || !formatMessage(name, "hs_err_pid%s.log", id.text(), 0)) {
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        String place;
+        bool named = i == 0 ? errorFileOption(vmOptions, id.text(), place)
+                            : (i == 1 ? currentFolder(place) : temporaryFolder(place)) && place.append(name.text());
+        if (named && writtenSinceStart(place.text())) {
+            out.swap(place);
+            return true;
+        }
+    }
+    return false;
 }

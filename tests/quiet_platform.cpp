@@ -46,15 +46,22 @@ int utf8ToUtf16(const char* text, int length, unsigned short* out) {
 
 int formatCMessage(char* buffer, int size, const char* format, va_list arguments) {
     int length = size > 0 ? vsnprintf(buffer, static_cast<size_t>(size), format, arguments) : 0;
-    return length < 0 ? 0 : (length < size ? length : size - 1);
+    return length < 0 ? size : length;
 }
 
 int millisecondsSinceStart() { return 0; }
 
 bool AppendFile::open(const char*, bool) { return false; }
 bool AppendFile::write(const char*, int) const { return false; }
-void AppendFile::becomeStandardOutput() const {}
-void AppendFile::deleteIfEmpty(const char*) const {}
+long long AppendFile::size() const { return -1; }
+void AppendFile::becomeStandardOutput() {}
+void AppendFile::close(long long, long long) {}
+
+int processId() { return 1; }
+bool appendLocalTime(String& out) { return out.append("2026-01-02 03:04:05"); }
+bool currentFolder(String&) { return false; }
+bool temporaryFolder(String&) { return false; }
+bool writtenSinceStart(const char*) { return false; }
 
 bool vmOutputReachesUser() { return true; }
 

@@ -38,6 +38,9 @@ int messageBox(HWND owner, const char* message, UINT style) { return MessageBoxA
 }  // namespace
 
 void showError(WindowHandle owner, const char* message) {
+    // Written to the error log first, which the box then names.
+    String told;
+    if (noteInErrorLog(message, told)) message = told.text();
     const UINT style = MB_OK | MB_ICONERROR;
     // The owner, the splash window, belongs to the splash thread. Windows
     // joins the input of the two threads while the box shows; Wine does not,

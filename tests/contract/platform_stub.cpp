@@ -147,7 +147,7 @@ bool utf16ToAnsi(const unsigned short* units, int length, String& out) {
 
 int formatCMessage(char* buffer, int size, const char* format, va_list arguments) {
     int length = size > 0 ? vsnprintf(buffer, static_cast<size_t>(size), format, arguments) : 0;
-    return length < 0 ? 0 : (length < size ? length : size - 1);
+    return length < 0 ? size : length;
 }
 
 int millisecondsSinceStart() {
@@ -173,7 +173,12 @@ bool AppendFile::write(const char* bytes, int length) const {
     return handle_ && ::write(descriptorOf(handle_), bytes, static_cast<size_t>(length)) == length;
 }
 
-void AppendFile::becomeStandardOutput() const {
+long long AppendFile::size() const {
+    struct stat status;
+    return handle_ && fstat(descriptorOf(handle_), &status) == 0 ? status.st_size : -1;
+}
+
+void AppendFile::becomeStandardOutput() {
     if (!handle_) return;
     fflush(stdout);
     fflush(stderr);
@@ -181,9 +186,37 @@ void AppendFile::becomeStandardOutput() const {
     dup2(descriptorOf(handle_), 2);
 }
 
-void AppendFile::deleteIfEmpty(const char* path) const {
+// What the windowed program takes back is proved under Wine: here the file
+// is only closed.
+void AppendFile::close(long long, long long) {
+    if (handle_) ::close(descriptorOf(handle_));
+    handle_ = 0;
+}
+
+int processId() { return static_cast<int>(getpid()); }
+
+bool appendLocalTime(String& out) {
+    time_t now = time(0);
+    tm local;
+    char text[32];
+    return localtime_r(&now, &local) && out.append(text, static_cast<int>(strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local)));
+}
+
+bool currentFolder(String& out) {
+    char folder[PATH_MAX];
+    return getcwd(folder, sizeof folder) && out.assign(folder) && out.append('/');
+}
+
+// HotSpot's temporary folder on Linux.
+bool temporaryFolder(String& out) { return out.assign("/tmp/"); }
+
+namespace {
+const time_t processStart = time(0);
+}
+
+bool writtenSinceStart(const char* path) {
     struct stat status;
-    if (handle_ && created_ && fstat(descriptorOf(handle_), &status) == 0 && status.st_size == 0) unlink(path);
+    return stat(path, &status) == 0 && status.st_mtime >= processStart;
 }
 
 bool utf8ToAnsi(const char* text, String& out) { return out.assign(text); }

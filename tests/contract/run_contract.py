@@ -9,9 +9,12 @@ given, else that of JAVA_HOME, else an installed OpenJDK 17. Exit status 77
 """
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
+import tempfile
+import zipfile
 
 SKIP = 77
 
@@ -47,9 +50,9 @@ class Launcher:
             self.env.pop(name, None)
 
     def run(self, main_class, options=(), arguments=(), class_path=None, merged=False, locale=None,
-            windowed=False, env_extra=None, libjvm=None):
+            windowed=False, env_extra=None, libjvm=None, cwd=None):
         """(exit status, stdout, stderr); class_path "": none given; libjvm: another runtime's VM
-        library; merged: stderr in the stdout pipe, in the order written.
+        library; cwd: the folder it starts in; merged: stderr in the stdout pipe, in the order written.
         Arguments given as bytes are passed as they are; locale sets LC_ALL and LANG; windowed:
         as the windowed program, whose boxes come out as "Box: <text>" lines."""
         command = [self.program] + (["--windowed"] if windowed else [])
@@ -60,9 +63,12 @@ class Launcher:
         command += [a if isinstance(a, bytes) else a.encode("utf-8") for a in arguments]
         env = dict(self.env, LC_ALL=locale, LANG=locale) if locale else dict(self.env)
         env.update(env_extra or {})
-        done = subprocess.run(command, env=env, stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT if merged else subprocess.PIPE, timeout=60)
-        return done.returncode, done.stdout, done.stderr
+        done = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, cwd=cwd,
+                                stderr=subprocess.STDOUT if merged else subprocess.PIPE)
+        out, err = done.communicate(timeout=60)
+        # The process id, which names a crash report.
+        self.pid = done.pid
+        return done.returncode, out, err
 
 
 def expect(failures, what, actual, wanted):
@@ -272,6 +278,9 @@ RECURSION = [
     # (the stack option, whether the recursion finishes)
     ("-Xss16m", True),
     ("-Xss8m", False),
+    # What HotSpot also reads as 16 MB.
+    ("-Xss0x1000000", True),
+    ("-XX:ThreadStackSize=16384", True),
 ]
 
 
@@ -333,6 +342,46 @@ def case_modular_runtime(launcher, failures):
     expect(failures, "exit status", status, 0)
     expect(failures, "stdout", out, MODULAR_OUT)
     expect(failures, "stderr", err, b"")
+
+
+def case_crash_report(launcher, failures):
+    # HotSpot names its crash report on its standard output, never through
+    # the hook: the windowed program's box names it, where HotSpot writes it
+    # (the current folder without -XX:ErrorFile).
+    folder = tempfile.mkdtemp(prefix="contract-crash-")
+    try:
+        for what, options, name in (("the current folder", [], "hs_err_pid{pid}.log"),
+                                    ("-XX:ErrorFile", ["-XX:ErrorFile=" + folder + "/crash-%p.log"], "crash-{pid}.log")):
+            status, out, err = launcher.run("contract.Crash", options=options + ["-XX:-CreateCoredumpOnCrash"],
+                                            windowed=True, cwd=folder)
+            report = os.path.join(folder, name.format(pid=launcher.pid))
+            expect(failures, what + ": the report was written", os.path.isfile(report), True)
+            expect_in(failures, what + ": the box", out, b"Box: The Java VM ended with a fatal error.\n"
+                      b"Its crash report: " + report.encode() + b"\n")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def case_agent_exit(launcher, failures):
+    # A Java agent's premain that ends the program while the VM starts: with
+    # 0 no failure, without a word; else the box with the VM's code.
+    folder = tempfile.mkdtemp(prefix="contract-agent-")
+    try:
+        jar = os.path.join(folder, "agent.jar")
+        with zipfile.ZipFile(jar, "w") as archive:
+            archive.writestr("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\nPremain-Class: contract.ExitAgent\r\n\r\n")
+            archive.write(os.path.join(launcher.classes, "contract", "ExitAgent.class"), "contract/ExitAgent.class")
+        for code in (0, 5):
+            for windowed in (False, True):
+                what = "exit %d%s" % (code, " windowed" if windowed else "")
+                status, out, err = launcher.run("contract.pkg.Hello", options=["-javaagent:%s=%d" % (jar, code)],
+                                                windowed=windowed)
+                expect(failures, what + ": exit status", status, code)
+                said = b"premain exits with %d\n" % code
+                box = b"Box: JNI exception: failed to create the Java VM.\n"
+                expect(failures, what + ": stdout", out, said + (box + b"\n" if windowed and code else b""))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 CASES = {name[len("case_"):]: f for name, f in sorted(globals().items()) if name.startswith("case_")}

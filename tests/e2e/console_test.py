@@ -704,6 +704,24 @@ CASES += [
           "HKCU\\Software\\JavaSoft\\JDK\\25 (version 25): outside the code page",
           "HKCU\\Software\\JavaSoft\\Java Development Kit\\21 (version 21): no value names its folder",
           "looking at JAVA_HOME", "JAVA_HOME: outside the code page", "no runtime found", "exit code: -1"]),
+    # The trace masks secrets: the values of options, arguments and
+    # variables whose names say they are one.
+    private_launch("trace: secrets masked", args=b"--password=pw x",
+                   settings=ini(params='-Ddb.password=hunter2 "-Dapi.token=a b" -Dplain=%MY_SECRET_KEY%'),
+                   env={"MY_SECRET_KEY": "xyzzy"},
+                   log=launched("jre/bin/client", args=("--password=pw", "x"), options=(
+                       "-Djava.class.path=app.jar", "-Ddb.password=hunter2", "-Dapi.token=a b", "-Dplain=xyzzy")),
+                   trace=["program: {dir}\\App.exe", "argument: --password=***", "argument: x",
+                          "settings file: {dir}\\App.ini", "Class Path: app.jar",
+                          'Virtual Machine Parameters: -Ddb.password=*** "-Dapi.token=***" -Dplain=%MY_SECRET_KEY%',
+                          "Main Class: com.example.App", "Minimum Version: ", "Maximum Version: ",
+                          "expanded: -Djava.class.path=app.jar", "expanded: -Ddb.password=***",
+                          "expanded: -Dapi.token=***", "expanded: -Dplain=***",
+                          "looking for a private runtime", "{dir}\\: no bin\\java.dll", "{dir}\\jre\\: taken",
+                          "runtime found by: private runtime", "runtime: {dir}\\jre\\"] +
+                   vm_trace("{dir}\\jre\\bin\\client\\jvm.dll")[:3] +
+                   ["VM option: -Ddb.password=***", "VM option: -Dapi.token=***", "VM option: -Dplain=***"] +
+                   vm_trace("{dir}\\jre\\bin\\client\\jvm.dll")[3:]),
     # The error log is the windowed program's: a console's output is the
     # shell's to redirect.
     private_launch("the console program ignores Error Log", control="main-prints", merged=True,

@@ -220,6 +220,12 @@ struct Switches {
     bool mainPrints;
     bool toStringThrows;
     bool logHooks;
+    // One more message of the VM's, that many bytes long, before its words.
+    bool saysLong;
+    DWORD saysLongLength;
+    // A fatal error writes a crash report where -XX:ErrorFile= names it, and
+    // names it on the standard output of a C runtime, as HotSpot does.
+    bool crashReport;
     // What main's thread is: the stack it reserves, and its COM apartment.
     bool mainStack;
     bool mainApartment;
@@ -257,6 +263,7 @@ bool applySwitch(const char* word) {
         {"to-string-throws", &Switches::toStringThrows}, {"log-hooks", &Switches::logHooks},
         {"create-fails-saying", &Switches::createFailsSaying}, {"main-stack", &Switches::mainStack},
         {"main-apartment", &Switches::mainApartment}, {"log-folder", &Switches::logFolder},
+        {"crash-report", &Switches::crashReport},
     };
     for (size_t i = 0; i < sizeof flags / sizeof flags[0]; ++i) {
         if (strcmp(word, flags[i].name) == 0) {
@@ -287,6 +294,7 @@ bool applySwitch(const char* word) {
         {"main-window=", &Switches::mainWindow, &Switches::mainWindowTime},
         {"create-window=", &Switches::createWindow, &Switches::createWindowTime},
         {"create-exits=", &Switches::createExits, &Switches::createExitCode},
+        {"says-long=", &Switches::saysLong, &Switches::saysLongLength},
     };
     for (size_t i = 0; i < sizeof numbered / sizeof numbered[0]; ++i) {
         size_t length = strlen(numbered[i].prefix);
@@ -458,6 +466,15 @@ jint callPrintHook(const char* format, ...) {
 // The VM's words, one line at each '|' of switches.says: through the
 // launcher's vfprintf hook when it gave one, else on standard error.
 void vmSays() {
+    if (switches.saysLong && state.vfprintfHook) {
+        char* text = static_cast<char*>(malloc(switches.saysLongLength + 1));
+        if (!text) unexpectedCall("malloc");
+        // Letters, and a space after each 49 of them, so that a box can wrap it.
+        for (DWORD i = 0; i < switches.saysLongLength; ++i) text[i] = static_cast<char>(i % 50 == 49 ? ' ' : 'a' + i % 26);
+        text[switches.saysLongLength] = 0;
+        callPrintHook("%s\n", text);
+        free(text);
+    }
     char line[sizeof switches.says + 1];
     const char* p = switches.says;
     for (;;) {
@@ -482,10 +499,34 @@ __attribute__((noreturn)) void vmExits(DWORD code) {
     ExitProcess(code);
 }
 
+// The -XX:ErrorFile= that the launcher gave, if any.
+char errorFile[MAX_PATH];
+
+// The crash report where the VM would write it (the error file, %p left as
+// it is), and its name on descriptor 1 of a C runtime: the universal one,
+// which today's VMs use, where the process has it loaded.
+void writeCrashReport() {
+    HANDLE report = CreateFileA(errorFile, GENERIC_WRITE, 0, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, 0);
+    if (report == INVALID_HANDLE_VALUE) unexpectedCall("crash report");
+    writeHandle(report, "# the double's crash report\n");
+    CloseHandle(report);
+    HMODULE runtime = GetModuleHandleA("ucrtbase.dll");
+    Line line;
+    log(line.add("crash report, ucrtbase ").add(runtime ? "loaded" : "not loaded"));
+    if (!runtime) runtime = LoadLibraryA("ucrtbase.dll");
+    typedef int(__cdecl * WriteFunction)(int, const void*, unsigned);
+    WriteFunction write = reinterpret_cast<WriteFunction>(reinterpret_cast<void*>(GetProcAddress(runtime, "_write")));
+    if (!write) unexpectedCall("_write");
+    Line banner;
+    banner.add("# An error report file with more information is saved as:\n# ").add(errorFile).add("\n");
+    write(1, banner.bytes(), static_cast<unsigned>(banner.length()));
+}
+
 // The VM aborts: its words, a number among them as the VM's formats have,
 // then the abort hook; the process ends with 1.
 __attribute__((noreturn)) void vmAborts() {
     vmSays();
+    if (switches.crashReport) writeCrashReport();
     if (state.vfprintfHook) callPrintHook("Could not reserve enough space for %dKB object heap\n", 3145728);
     if (state.abortHook) state.abortHook();
     ExitProcess(1);
@@ -1199,6 +1240,11 @@ extern "C" jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, void* args) {
             continue;
         }
         log(line.add("option ").add(option.optionString));
+        static const char errorFileOption[] = "-XX:ErrorFile=";
+        if (strncmp(option.optionString, errorFileOption, sizeof errorFileOption - 1) == 0 &&
+            strlen(option.optionString) < sizeof errorFile + sizeof errorFileOption - 1) {
+            strcpy(errorFile, option.optionString + sizeof errorFileOption - 1);
+        }
     }
     char folder[MAX_PATH];
     DWORD folderLength = GetCurrentDirectoryA(sizeof folder, folder);

@@ -5,6 +5,7 @@
 
 #include "fake_platform.h"
 #include "java_launcher.h"
+#include "trace.h"
 
 using Entries = std::vector<std::string>;
 
@@ -65,29 +66,51 @@ TEST_F(Prepare, ModulePathFailureIsReportedOnce) {
     EXPECT_EQ(1u, fake.messages.size());
 }
 
-// The stack of main's thread: the last -Xss, as the VM reads its sizes.
-TEST(RequestedStackSize, LastXssOption) {
-    const size_t M = 1 << 20;
+// The stack of main's thread: the last -Xss or -XX:ThreadStackSize=, as
+// HotSpot reads its sizes.
+TEST(RequestedStackSize, LastStackOption) {
+    const size_t K = 1024, M = 1 << 20;
     struct { Entries options; size_t size; } rows[] = {
         {{}, 0},
         {{"-Djava.class.path=app.jar", "-Xmx512m"}, 0},
         {{"-Xss16m"}, 16 * M},
-        {{"-Xss512k"}, 512 * 1024},
-        {{"-Xss512K"}, 512 * 1024},
+        {{"-Xss512k"}, 512 * K},
+        {{"-Xss512K"}, 512 * K},
         {{"-Xss2M"}, 2 * M},
         {{"-Xss1g"}, 1024 * M},
         {{"-Xss2097152"}, 2 * M},
+        // Rounded up to KB, as the VM keeps it.
+        {{"-Xss1000"}, 1 * K},
+        {{"-Xss010m"}, 10 * M},
+        {{"-Xss0x1000000"}, 16 * M},
+        {{"-Xss0X1aK"}, 26 * K},
+        {{"-Xss0x10m"}, 16 * M},
+        {{"-XX:ThreadStackSize=16384"}, 16 * M},
+        {{"-XX:ThreadStackSize=0x4000"}, 16 * M},
+        {{"-XX:ThreadStackSize=16k"}, 16 * M},
         {{"-Xss1m", "-Xmx64m", "-Xss4m"}, 4 * M},
+        {{"-Xss1m", "-XX:ThreadStackSize=4096"}, 4 * M},
+        {{"-XX:ThreadStackSize=4096", "-Xss1m"}, 1 * M},
         // The last one counts, even one the VM will refuse: it says why.
         {{"-Xss4m", "-Xssfoo"}, 0},
         {{"-Xss"}, 0},
         {{"-Xssm"}, 0},
         {{"-Xss4mb"}, 0},
+        {{"-Xss4km"}, 0},
+        {{"-Xss0x"}, 0},
+        {{"-Xss1f"}, 0},
         {{"-Xss99999999999999999999"}, 0},
-        // 6 * 2^32 GB would wrap to 2^63 bytes in 64 bits.
+        {{"-Xss0x100000000"}, 0},
+        // More than the 1 GB the VM allows; 6 * 2^32 GB would wrap to 2^63
+        // bytes in 64 bits.
+        {{"-Xss2g"}, 0},
+        {{"-Xss1t"}, 0},
+        {{"-XX:ThreadStackSize=1m"}, 1024 * M},
+        {{"-XX:ThreadStackSize=1g"}, 0},
         {{"-Xss25769803776g"}, 0},
-        // Neither its other spelling nor another option.
-        {{"-XX:ThreadStackSize=4096"}, 0},
+        // Neither another spelling nor another option.
+        {{"-XX:ThreadStackSize 4096"}, 0},
+        {{"-XX:ThreadStackSizeX=4096"}, 0},
         {{"-xss4m"}, 0},
         {{"-Dx=-Xss4m"}, 0},
     };
@@ -95,5 +118,33 @@ TEST(RequestedStackSize, LastXssOption) {
         StringList options;
         for (const std::string& option : row.options) ASSERT_TRUE(options.append(option.c_str()));
         EXPECT_EQ(row.size, requestedStackSize(options)) << ::testing::PrintToString(row.options);
+    }
+}
+
+// The trace masks the values of secrets: of the words "name=value" of a list
+// (split at spaces and tabs outside quotes), or of a whole item.
+TEST(MaskSecrets, ValuesOfSecretNames) {
+    struct { const char* text; bool oneItem; const char* masked; } rows[] = {
+        {"-Ddb.password=hunter2", true, "-Ddb.password=***"},
+        {"--password=pw", true, "--password=***"},
+        {"MY_SECRET=1", true, "MY_SECRET=***"},
+        {"-Dapi.TOKEN=a b", true, "-Dapi.TOKEN=***"},
+        {"-Dx.ApiKey=k", true, "-Dx.ApiKey=***"},
+        {"-DPassWD=k", true, "-DPassWD=***"},
+        {"-Dx=token=5", true, "-Dx=token=5"},
+        {"-Dpass=1", true, "-Dpass=1"},
+        {"-Dtok.en=1", true, "-Dtok.en=1"},
+        {"-Dsecret", true, "-Dsecret"},
+        {"-Dsecret=", true, "-Dsecret=***"},
+        {"", true, ""},
+        {"-Ddb.password=a -Dx=1\t\"-Dapi.token=b c\" -Dy=2", false,
+         "-Ddb.password=*** -Dx=1\t\"-Dapi.token=***\" -Dy=2"},
+        {"-Dpassword=a b", false, "-Dpassword=*** b"},
+        {"C:\\Program Files\\App", false, "C:\\Program Files\\App"},
+    };
+    for (const auto& row : rows) {
+        String out;
+        ASSERT_TRUE(maskSecrets(row.text, row.oneItem, out)) << row.text;
+        EXPECT_STREQ(row.masked, out.text()) << row.text;
     }
 }

@@ -286,8 +286,46 @@ LUKASZ, DMITRY = "\u0141ukasz \u03a9mega", "\u0414\u043c\u0438\u0442\u0440\u0438
 LOCAL = DMITRY + "/AppData/Local"
 
 
-def logged_to(error_log="%EXEDIR%\\logs\\app.log"):
-    return ini(error_log=error_log)
+def logged_to(error_log="%EXEDIR%\\logs\\app.log", params=None):
+    return ini(error_log=error_log, params=params)
+
+
+class Header:
+    """The header line of a run in the error log: any date, time and process id."""
+    def __init__(self, runtime="{dir}\\jre\\", version=None):
+        self.runtime, self.version = runtime, version
+
+    def pattern(self, place):
+        text = rb"---- \d{4}-\d\d-\d\d \d\d:\d\d:\d\d, " + re.escape(place + b"\\App.exe") + rb", process \d+"
+        if self.runtime:
+            text += b", runtime " + re.escape(self.runtime.encode().replace(b"{dir}", place))
+            if self.version:
+                text += re.escape(b" (%s)" % self.version.encode())
+        return text + b"\r\n"
+
+
+HEADER = Header()
+
+
+class Logged:
+    """An error log's expected bytes: literal parts ({dir} the case folder) and Header lines."""
+    def __init__(self, *parts):
+        self.parts = parts
+
+    def matches(self, got, place):
+        pattern = b"".join(p.pattern(place) if isinstance(p, Header) else re.escape(p.replace(b"{dir}", place))
+                           for p in self.parts)
+        return got is not None and re.fullmatch(pattern, got, re.S) is not None
+
+
+def lines(text):
+    """A box's text as the error log holds it: CR LF line ends."""
+    return text.replace(b"\n", b"\r\n")
+
+
+SEE_LOG = b"\nSee {dir}\\logs\\app.log.\n"
+LONG = bytes(ord(" ") if i % 50 == 49 else ord("a") + i % 26 for i in range(5000))
+FATAL = b"The Java VM ended with a fatal error.\n"
 
 
 CASES += [
@@ -301,6 +339,9 @@ CASES += [
     Case("the VM ends the process while it starts: a box, the VM's exit code", settings=ini(), files=with_runtime(),
          control="create-exits=2\r\nsays=Error: the VM ends here",
          boxes=[(FAILED_TO_CREATE + b"\nError: the VM ends here\n", "none")], code=2, log=launched()[:3]),
+    # A Java agent's premain may end the program while the VM starts.
+    Case("the VM ends the process with 0 while it starts: no box, exit code 0", settings=ini(),
+         files=with_runtime(), control="create-exits=0", code=0, log=launched()[:3]),
     Case("System.exit once main runs: no box, its exit code", settings=ini(), files=with_runtime(),
          control="main-exits=3", code=3, log=launched()[:-2]),
     Case("a fatal error once main runs: the VM's last words in a box", settings=ini(), files=with_runtime(),
@@ -317,15 +358,50 @@ CASES += [
     # exception, and the box says where.
     Case("error log: Java's output and the exception, the box names the log", settings=logged_to(),
          files=with_runtime(), control="main-prints\r\nmain-throws",
-         boxes=[(THROWN + b"\nSee {dir}\\logs\\app.log.\n", "none")], code=0,
-         after={"logs/app.log": PRINTED + DESCRIBED}),
+         boxes=[(THROWN + SEE_LOG, "none")], code=0,
+         after={"logs/app.log": Logged(HEADER, PRINTED, lines(THROWN), DESCRIBED)}),
     Case("error log: appended to, never truncated", settings=logged_to(),
          files=with_runtime({"logs/app.log": b"earlier\n"}), control="main-prints", code=0,
-         after={"logs/app.log": b"earlier\n" + PRINTED}),
+         after={"logs/app.log": Logged(b"earlier\n", HEADER, PRINTED)}),
     Case("error log: the VM's words when it fails to start", settings=logged_to(), files=with_runtime(),
          control="create-fails-saying\r\nsays=Unrecognized option: -Xfoo",
-         boxes=[(FAILED_TO_CREATE + b"\nUnrecognized option: -Xfoo\n\nSee {dir}\\logs\\app.log.\n", "none")],
-         after={"logs/app.log": b"Unrecognized option: -Xfoo\n"}),
+         boxes=[(FAILED_TO_CREATE + b"\nUnrecognized option: -Xfoo\n" + SEE_LOG, "none")],
+         after={"logs/app.log": Logged(HEADER, b"Unrecognized option: -Xfoo\n",
+                                       lines(FAILED_TO_CREATE + b"\nUnrecognized option: -Xfoo\n"))}),
+    # A box that names the log never names an empty or a removed one: the
+    # box is in the log too, after the run's header.
+    Case("error log: a VM that fails without a word: the header with the runtime's version, and the box",
+         settings=logged_to(), files=with_runtime({"jre/release": b'IMPLEMENTOR="x"\nJAVA_VERSION="17.0.9"\n'}),
+         control="create-fails", boxes=[(FAILED_TO_CREATE + SEE_LOG, "none")],
+         after={"logs/app.log": Logged(Header(version="17.0.9"), lines(FAILED_TO_CREATE))}),
+    Case("error log: a box before a runtime is found: the header without one", settings=logged_to(),
+         boxes=[(b"Java Runtime Environment (JRE) not found. Please download and install JRE (latest version) "
+                 b"from: \nhttps://adoptium.net/" + SEE_LOG, "none")],
+         after={"logs/app.log": Logged(Header(runtime=None), b"Java Runtime Environment (JRE) not found. Please "
+                                       b"download and install JRE (latest version) from: \r\nhttps://adoptium.net/\r\n")}),
+    Case("error log: a missing main class's box names the log", settings=logged_to(), files=with_runtime(),
+         control="no-class", boxes=[(b"Could not find the main class com/example/App.\n" + SEE_LOG, "none")],
+         after={"logs/app.log": Logged(HEADER, DESCRIBED, b"Could not find the main class com/example/App.\r\n")}),
+    Case("error log: a message of 5,000 bytes is kept whole, the box shows its start", settings=logged_to(),
+         files=with_runtime(), control="create-fails-saying\r\nsays-long=5000\r\nsays=then more",
+         boxes=[(FAILED_TO_CREATE + b"\n" + LONG[:1500] + b"\n" + SEE_LOG, "none")],
+         after={"logs/app.log": Logged(HEADER, LONG + b"\nthen more\n",
+                                       lines(FAILED_TO_CREATE + b"\n" + LONG[:1500] + b"\n"))}),
+    # HotSpot names its crash report on its C runtime's standard output, not
+    # through the hook: the box names it, and the banner reaches the log.
+    Case("error log: a fatal error: the box names the crash report that -XX:ErrorFile asks for",
+         settings=logged_to(params="-XX:ErrorFile=%EXEDIR%\\crash.log"), files=with_runtime(),
+         control="main-aborts\r\ncrash-report\r\nsays=# A fatal error has been detected",
+         boxes=[(FATAL + b"Its crash report: {dir}\\crash.log\n\n# A fatal error has been detected\n" + HEAP
+                 + SEE_LOG, "none")], code=1,
+         after={"crash.log": b"# the double's crash report\n",
+                "logs/app.log": Logged(HEADER, b"# A fatal error has been detected\n"
+                                       b"# An error report file with more information is saved as:\n"
+                                       b"# {dir}\\crash.log\n" + HEAP,
+                                       lines(FATAL + b"Its crash report: {dir}\\crash.log\n\n"
+                                             b"# A fatal error has been detected\n" + HEAP))}),
+    Case("error log: nothing written to a log that was there: left as it was", settings=logged_to(),
+         files=with_runtime({"logs/app.log": b"earlier\n"}), code=0, after={"logs/app.log": b"earlier\n"}),
     Case("error log: nothing written, no file", settings=logged_to(), files=with_runtime(), code=0,
          after={"logs/app.log": None}),
     Case("error log: nothing written before System.exit, no file", settings=logged_to(), files=with_runtime(),
@@ -483,7 +559,7 @@ def check(case, arch, folder, screen, lines, short):
     for relative, expected in case.after.items():
         path = os.path.join(folder, relative)
         got = open(path, "rb").read() if os.path.isfile(path) else None
-        if got != expected:
+        if not expected.matches(got, place) if isinstance(expected, Logged) else got != expected:
             problems.append("%s: %r, expected %r" % (relative, got, expected))
     return problems
 
@@ -500,6 +576,78 @@ def timed(log):
             waits.append(int(match.group(2)))
         lines.append(match.group(1) if match else line)
     return lines, waits
+
+
+def race(arch, first, second, between=None):
+    """Two runs, of programs in the folders a and b, that share one error log:
+    the first started, then (once between(folder) has returned) the second,
+    each with its double's control; the log's bytes once both ended, or None."""
+    folder = tempfile.mkdtemp(prefix="tandemw-race-")
+    try:
+        shared = winrun.windows_path(os.path.join(folder, "shared.log"))
+        commands = []
+        for name, control in (("a", first), ("b", second)):
+            program = os.path.join(folder, name, "App.exe")
+            runtime = os.path.join(folder, name, "jre", "bin", "client")
+            os.makedirs(runtime)
+            shutil.copy(os.path.join(winrun.dist(arch), "tandemw.exe"), program)
+            shutil.copy(os.path.join(winrun.testbin(arch), "jvm.dll"), runtime)
+            open(os.path.join(folder, name, "jre", "bin", "java.dll"), "wb").close()
+            with open(os.path.join(folder, name, "App.ini"), "w", newline="") as f:
+                f.write(ini(error_log=shared))
+            with open(os.path.join(runtime, "jvm.control"), "w") as f:
+                f.write(control + "\r\n")
+            line = b'"' + winrun.windows_path(program).encode("latin-1") + b'"'
+            commands.append([winrun.WINE64, os.path.join(winrun.testbin("x64"), "windowed_driver.exe"), "run",
+                             "60000", line.hex(), "0", "-", winrun.windows_path(os.path.join(runtime, "jvm.log"))])
+        runs = [subprocess.Popen(commands[0], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                 env=winrun.environment())]
+        if between:
+            between(folder)
+        runs.append(subprocess.Popen(commands[1], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     env=winrun.environment()))
+        for run in runs:
+            run.wait(timeout=180)
+        path = os.path.join(folder, "shared.log")
+        return open(path, "rb").read() if os.path.isfile(path) else None
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def rename_once_made(folder):
+    """Waits until the shared log is there, then renames it away."""
+    path = os.path.join(folder, "shared.log")
+    for _ in range(600):
+        if os.path.isfile(path):
+            os.rename(path, os.path.join(folder, "renamed.log"))
+            return
+        time.sleep(0.05)
+    raise RuntimeError("the first run made no log")
+
+
+RUN_HEADER = rb"---- [^\r\n]*\r\n"
+
+
+def shared_by_two_runs(arch):
+    # The first run ends while the second has the log open, before it prints.
+    got = race(arch, "main-wait=2000", "main-wait=5000\r\nmain-prints")
+    whole = got is not None and re.fullmatch(RUN_HEADER * 2 + re.escape(PRINTED), got) is not None
+    return [] if whole else ["shared.log: %r" % got]
+
+
+def renamed_away(arch):
+    # The first run's log renamed away, and the second writing a new file at its path.
+    got = race(arch, "main-wait=4000", "main-prints", between=rename_once_made)
+    whole = got is not None and re.fullmatch(RUN_HEADER + re.escape(PRINTED), got) is not None
+    return [] if whole else ["shared.log: %r" % got]
+
+
+# A run never removes what another run wrote, nor the file that its log's
+# path names by now.
+RACES = [
+    ("error log shared by two runs: the one that ends first leaves the other's", shared_by_two_runs),
+    ("error log renamed away: the first run leaves the new file at its path", renamed_away),
+]
 
 
 def hand_windows_to_a_window_manager(yes, scratch):
@@ -573,6 +721,9 @@ def main():
             print("    slow once (%s); measured again" % problems[0])
             problems = attempt(case)
         report("%s (%.1f s)" % (case.name, time.time() - started), problems)
+    for name, function in RACES:
+        if pattern in name:
+            report.check(name, function, arch)
     shutil.rmtree(scratch, ignore_errors=True)
     return report.end()
 
