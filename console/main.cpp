@@ -36,6 +36,13 @@ void showError(WindowHandle, const char* message) { printError(message); }
 
 bool isCommandLineSpace(unsigned short unit) { return unit < 0x80 && isAsciiSpace(static_cast<unsigned char>(unit)); }
 
+// The console program is not a single instance: a console program is
+// started by scripts and shells, which expect each start to run.
+InstanceCheck checkSingleInstance(const SettingsFile&) { return firstInstance; }
+
+// Its process keeps the system's default awareness.
+bool setDpiAwareness(const SettingsFile&, const char*, const StringList&) { return true; }
+
 void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 
 void destroySplashScreen(JavaLauncher&) {}

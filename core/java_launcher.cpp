@@ -18,7 +18,8 @@ JavaLauncher::JavaLauncher()
       splashScreen(0),
       splashWindow(0),
       createJavaVM(0),
-      getDefaultJavaVMInitArgs(0) {}
+      getDefaultJavaVMInitArgs(0),
+      handedOver(false) {}
 
 JavaLauncher::~JavaLauncher() {
     destroySplashScreen(*this);
@@ -75,7 +76,11 @@ bool JavaLauncher::prepare() {
     }
     if (!named || !openSettings(programPath.text(), settingsFile, splashWindow)) return false;
     trace("settings file", settingsFile.path.text());
-    showSplashUnlessSwitchedOff(*this, settingsFile);
+    InstanceCheck instance = checkSingleInstance(settingsFile);
+    if (instance != firstInstance) {
+        handedOver = instance == handedToRunningInstance;
+        return false;
+    }
 
     LaunchSettings settings;
     if (!readSettings(settingsFile, splashWindow, settings)) return false;
@@ -115,6 +120,11 @@ bool JavaLauncher::prepare() {
     trace("runtime", runtime.home.text());
     trace("VM library", runtime.vmLibrary.text());
     vmLibraryPath.swap(runtime.vmLibrary);
+    // The splash screen comes once the runtime is known: the process's DPI
+    // awareness follows the runtime's version, and must be set before the
+    // first window is made.
+    if (!setDpiAwareness(settingsFile, runtime.home.text(), vmOptions)) return false;
+    showSplashUnlessSwitchedOff(*this, settingsFile);
     return true;
 }
 

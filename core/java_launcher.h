@@ -36,6 +36,9 @@ struct JavaLauncher {
     StringList vmOptions;
     CreateJavaVMFunction createJavaVM;
     GetDefaultJavaVMInitArgsFunction getDefaultJavaVMInitArgs;
+    // Set by prepare when a running instance of the application took this
+    // start over: nothing failed, and the program ends with 0.
+    bool handedOver;
 
     JavaLauncher();
     // Fields are declared so that they are released in the required order:
@@ -44,7 +47,8 @@ struct JavaLauncher {
     JavaLauncher(const JavaLauncher&) = delete;
     JavaLauncher& operator=(const JavaLauncher&) = delete;
 
-    // True when the launch can go ahead; false once the failure has been told.
+    // True when the launch can go ahead; false once the failure has been told,
+    // or when a running instance took the start over (handedOver).
     bool prepare();
     // 0 when main was called and the thread detached from the VM, else -1.
     int run();

@@ -3,6 +3,22 @@
 
 struct JavaLauncher;
 struct SettingsFile;
+class StringList;
+
+// What the start makes of another instance of the same application.
+enum InstanceCheck { firstInstance, handedToRunningInstance, instanceCheckFailed };
+
+// The windowed program: when the settings name a single instance and a
+// process of that name runs in the user's session, brings its window forward
+// (handedToRunningInstance). instanceCheckFailed once a failure to read the
+// setting has been told. The console program: always firstInstance.
+InstanceCheck checkSingleInstance(const SettingsFile& settings);
+
+// The windowed program gives its process the DPI awareness that the settings
+// and the runtime at runtimeHome (with a trailing backslash) ask for, before
+// its first window; false once a failure to read the setting has been told.
+// The console program: nothing, true.
+bool setDpiAwareness(const SettingsFile& settings, const char* runtimeHome, const StringList& vmOptions);
 
 // White space for trimming the command line, a UTF-16 unit.
 bool isCommandLineSpace(unsigned short unit);

@@ -4,10 +4,10 @@
 
 #include <new>
 
-#include "bitmap_file.h"
 #include "module_state.h"
 #include "platform.h"
 #include "settings.h"
+#include "splash_picture.h"
 #include "variables.h"
 
 namespace {
@@ -98,10 +98,9 @@ void waitLettingSentMessagesThrough(const HANDLE* handles, DWORD count) {
 
 HWND SplashScreen::create(const char* bitmapFile, bool shadow) {
     ModuleState& module = moduleState();
-    if (bitmapFileLooksWhole(bitmapFile)) {
-        bitmap_.reset(static_cast<HBITMAP>(
-            LoadImageA(module.instance, bitmapFile, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
-    }
+    if (!loadSplashPicture(bitmapFile, bitmap_, translucent_)) return 0;
+    // A picture with transparency brings its own shadow, if any.
+    if (translucent_) shadow = false;
 
     WNDCLASSEXA windowClass;
     ZeroMemory(&windowClass, sizeof windowClass);
@@ -128,9 +127,13 @@ HWND SplashScreen::create(const char* bitmapFile, bool shadow) {
     int top = (GetSystemMetrics(SM_CYFULLSCREEN) - height) / 2;
 
     module.windowBeingCreated = this;
-    HWND window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, splashClassName, 0, WS_POPUP, left, top, width,
-                                  height, 0, 0, module.instance, 0);
+    HWND window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | (translucent_ ? WS_EX_LAYERED : 0),
+                                  splashClassName, 0, WS_POPUP, left, top, width, height, 0, 0, module.instance, 0);
     module.windowBeingCreated = 0;
+    if (window && translucent_ && !showTranslucent(window, left, top, width, height)) {
+        DestroyWindow(window);
+        window = 0;
+    }
     return window;
 }
 
@@ -167,8 +170,19 @@ LRESULT CALLBACK SplashScreen::windowProcedure(HWND window, UINT message, WPARAM
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// Hands the picture to the system, which draws it blended over whatever lies
+// behind the window, by its alpha.
+bool SplashScreen::showTranslucent(HWND window, int left, int top, int width, int height) {
+    MemoryContext memory(0, bitmap_.get());
+    POINT position = {left, top}, origin = {0, 0};
+    SIZE size = {width, height};
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    return memory.get() && UpdateLayeredWindow(window, 0, &position, &size, memory.get(), &origin, 0, &blend, ULW_ALPHA);
+}
+
 LRESULT SplashScreen::onPaint() {
     PaintScope paint(window_);
+    if (translucent_) return 0;
     MemoryContext memory(paint.context(), bitmap_.get());
     int width, height;
     if (memory.get() && bitmapSize(bitmap_.get(), width, height)) {
@@ -191,6 +205,8 @@ void SplashScreen::onTimer() {
 
 DWORD WINAPI SplashScreen::threadMain(void* parameter) {
     SplashScreen* self = static_cast<SplashScreen*>(parameter);
+    // The image codecs that decode a PNG picture are COM objects.
+    HRESULT apartment = CoInitializeEx(0, COINIT_APARTMENTTHREADED);
     HWND window = self->create(self->bitmapFile_, self->shadow_);
     if (window) {
         // Shown without taking the focus: Wine hands a window that takes it
@@ -208,6 +224,7 @@ DWORD WINAPI SplashScreen::threadMain(void* parameter) {
     while (window && GetMessageA(&message, 0, 0, 0) > 0) DispatchMessageA(&message);
     // The window belongs to this thread: only this thread can destroy it.
     if (self->window_) DestroyWindow(self->window_);
+    if (SUCCEEDED(apartment)) CoUninitialize();
     return 0;
 }
 

@@ -120,6 +120,10 @@ void RegistryKey::close() { handle_ = 0; }
 
 bool isCommandLineSpace(unsigned short unit) { return unit == ' ' || (unit >= 9 && unit <= 13); }
 
+InstanceCheck checkSingleInstance(const SettingsFile&) { return firstInstance; }
+
+bool setDpiAwareness(const SettingsFile&, const char*, const StringList&) { return true; }
+
 void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 
 void destroySplashScreen(JavaLauncher&) {}

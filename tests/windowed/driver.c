@@ -1,6 +1,7 @@
 /* windowed_driver.exe run TIMEOUT_MS HEXCOMMANDLINE [HOLD_MS [SCREEN.bmp|- [LOG]]]
  * windowed_driver.exe metrics
  * windowed_driver.exe screen SCREEN.bmp
+ * windowed_driver.exe twice TIMEOUT_MS HEXCOMMANDLINE1 HEXCOMMANDLINE2   (see twice below)
  *
  * run: starts the command line (hexadecimal bytes, passed to CreateProcessA
  * exactly) in the current folder and watches the top-level windows of that
@@ -321,24 +322,27 @@ static int hexValue(char c) {
     return -1;
 }
 
-static int run(DWORD timeout, const char* hex, DWORD hold, const char* screenFile, const char* log) {
+static BOOL start(const char* hex, PROCESS_INFORMATION* process) {
     static char commandLine[32768];
     size_t length = strlen(hex) / 2;
-    if (length >= sizeof commandLine) return 2;
+    if (length >= sizeof commandLine) return FALSE;
     for (size_t i = 0; i < length; ++i) {
         int high = hexValue(hex[2 * i]), low = hexValue(hex[2 * i + 1]);
-        if (high < 0 || low < 0) return 2;
+        if (high < 0 || low < 0) return FALSE;
         commandLine[i] = (char)(high * 16 + low);
     }
     commandLine[length] = 0;
     STARTUPINFOA startup;
-    PROCESS_INFORMATION process;
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
-    if (!CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) {
-        fprintf(stderr, "driver: cannot start '%s' (error %lu)\n", commandLine, GetLastError());
-        return 3;
-    }
+    if (CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, 0, NULL, NULL, &startup, process)) return TRUE;
+    fprintf(stderr, "driver: cannot start '%s' (error %lu)\n", commandLine, GetLastError());
+    return FALSE;
+}
+
+static int run(DWORD timeout, const char* hex, DWORD hold, const char* screenFile, const char* log) {
+    PROCESS_INFORMATION process;
+    if (!start(hex, &process)) return 3;
     targetProcess = process.dwProcessId;
     DWORD started = GetTickCount();
     HWND lastBox = 0;
@@ -381,6 +385,85 @@ static int run(DWORD timeout, const char* hex, DWORD hold, const char* screenFil
     return 0;
 }
 
+/* The first visible top-level window of the process that is neither a
+ * splash window nor a box. */
+static DWORD applicationProcess;
+static HWND applicationWindow;
+
+static BOOL CALLBACK findApplicationWindow(HWND window, LPARAM unused) {
+    DWORD process = 0;
+    char name[64];
+    (void)unused;
+    GetWindowThreadProcessId(window, &process);
+    if (process != applicationProcess || !IsWindowVisible(window) || !GetClassNameA(window, name, sizeof name) ||
+        strcmp(name, "SplashScreenWindow") == 0 || strcmp(name, "#32770") == 0) {
+        return TRUE;
+    }
+    applicationWindow = window;
+    return FALSE;
+}
+
+/* twice: the first command line runs until it shows a window, which is
+ * minimized and another window put in front of it; then the second command
+ * line starts. Prints
+ *   first window class=..          (or "first exit N" when it ended before)
+ *   second exit N ms=..            (from its start to its end)
+ *   first iconic=0|1 foreground=0|1
+ *   exit N                         (the first's)   or   timeout */
+static int twice(DWORD timeout, const char* first, const char* second) {
+    PROCESS_INFORMATION one, two;
+    if (!start(first, &one)) return 3;
+    applicationProcess = one.dwProcessId;
+    DWORD started = GetTickCount();
+    while (!applicationWindow) {
+        EnumWindows(findApplicationWindow, 0);
+        if (applicationWindow) break;
+        DWORD code = 0;
+        if (WaitForSingleObject(one.hProcess, 20) == WAIT_OBJECT_0) {
+            GetExitCodeProcess(one.hProcess, &code);
+            printf("first exit %lu\n", (unsigned long)code);
+            return 0;
+        }
+        if (GetTickCount() - started > timeout) {
+            printf("timeout\n");
+            TerminateProcess(one.hProcess, 1);
+            return 0;
+        }
+    }
+    char name[64] = "";
+    GetClassNameA(applicationWindow, name, sizeof name);
+    printf("first window class=%s\n", name);
+    ShowWindow(applicationWindow, SW_MINIMIZE);
+    /* A window of this driver takes the foreground meanwhile. */
+    HWND other = CreateWindowExA(0, "STATIC", "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, 0, 0, 0, 0);
+    SetForegroundWindow(other);
+    Sleep(300);
+    DWORD before = GetTickCount();
+    if (!start(second, &two)) return 3;
+    DWORD secondCode = 0;
+    if (WaitForSingleObject(two.hProcess, timeout) != WAIT_OBJECT_0) {
+        printf("timeout\n");
+        TerminateProcess(two.hProcess, 1);
+        TerminateProcess(one.hProcess, 1);
+        return 0;
+    }
+    GetExitCodeProcess(two.hProcess, &secondCode);
+    printf("second exit %lu ms=%lu\n", (unsigned long)secondCode, (unsigned long)(GetTickCount() - before));
+    Sleep(200);
+    printf("first iconic=%d foreground=%d\n", IsIconic(applicationWindow) ? 1 : 0,
+           GetForegroundWindow() == applicationWindow ? 1 : 0);
+    DestroyWindow(other);
+    if (WaitForSingleObject(one.hProcess, timeout) != WAIT_OBJECT_0) {
+        printf("timeout\n");
+        TerminateProcess(one.hProcess, 1);
+        return 0;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(one.hProcess, &code);
+    printf("exit %lu\n", (unsigned long)code);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     /* Whoever reads the lines may act on them while the program runs. */
     setvbuf(stdout, 0, _IONBF, 0);
@@ -389,12 +472,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 3 && strcmp(argv[1], "screen") == 0) return saveScreen(argv[2]) ? 0 : 1;
+    if (argc == 5 && strcmp(argv[1], "twice") == 0) return twice((DWORD)strtoul(argv[2], 0, 10), argv[3], argv[4]);
     if (argc >= 4 && argc <= 7 && strcmp(argv[1], "run") == 0) {
         const char* screenFile = argc >= 6 && strcmp(argv[5], "-") != 0 ? argv[5] : 0;
         return run((DWORD)strtoul(argv[2], 0, 10), argv[3], argc >= 5 ? (DWORD)strtoul(argv[4], 0, 10) : 0,
                    screenFile, argc == 7 ? argv[6] : 0);
     }
     fprintf(stderr, "usage: windowed_driver run TIMEOUT_MS HEXCOMMANDLINE [HOLD_MS [SCREEN.bmp|- [LOG]]]"
-                    " | metrics | screen SCREEN.bmp\n");
+                    " | metrics | screen SCREEN.bmp | twice TIMEOUT_MS HEX1 HEX2\n");
     return 2;
 }

@@ -80,7 +80,7 @@ def half(difference):
 class Case:
     def __init__(self, name, settings=None, files=None, args=b"", program="App.exe", cwd="",
                  boxes=(), splash=None, code=FAILED, control=None, log=None, probe=None, probes=0, after=None,
-                 gives_way=None):
+                 gives_way=None, trace=None, dpi=96):
         self.name = name
         self.settings = settings    # text of the settings file beside the program
         self.files = files or {}    # path in the case folder: bytes, DOUBLE, PROBE, or (cx, cy) -> bytes
@@ -98,6 +98,8 @@ class Case:
         self.probe = probe          # the probe's expected lines
         self.probes = probes        # how often the driver must at least have probed the splash window
         self.after = after or {}    # path in the case folder: its bytes once the program ended, or None: no file
+        self.trace = trace          # lines the launcher's trace holds in this order (times left out)
+        self.dpi = dpi              # the screen's DPI (Wine's LogPixels) for the case
         self.gives_way = gives_way  # the most milliseconds from the application's window to the splash's
                                     # end ("window splash=none after N ms" in the double's log), with Wine
                                     # handing windows that take the focus to a window manager, as it does
@@ -106,15 +108,46 @@ class Case:
 
 NO_CLASS_PATH = b"Java Class Path was not specified in INI file."
 APP_BOX = object()  # the box that the double's main shows (main-box)
-SMALL = {"s.bmp": bitmap(40, 30)}
+
+
+def unloadable(folder=""):
+    """A private runtime whose VM library cannot be loaded: the launch fails once the splash screen shows."""
+    return {folder + "jre/bin/java.dll": b"", folder + "jre/bin/client/jvm.dll": b""}
+
+
+def unloadable_box(owner="splash", folder=""):
+    library = (folder + "jre/bin/client/jvm.dll").replace("/", "\\")
+    return (b"Failed to load Java VM library: {dir}\\" + library.encode() + b" (errno = 193).\n", owner)
+
+
+SMALL = dict(unloadable(), **{"s.bmp": bitmap(40, 30)})
+HELD = unloadable_box()
 
 
 def splash_settings(shadow="true", name="s.bmp"):
-    return ini(class_path=None, splash=name, shadow=shadow)
+    return ini(splash=name, shadow=shadow)
 
 
-def shown(style=SHADOW_CLASS, size=(40, 30)):
-    return (size if callable(size) else (lambda cx, cy: size), style)
+def shown(style=SHADOW_CLASS, size=(40, 30), exstyle=0x88):
+    return (size if callable(size) else (lambda cx, cy: size), style, exstyle)
+
+
+LAYERED = 0x80088  # topmost, tool window, layered
+
+
+def png_rgba(width, height):
+    """A PNG file with alpha of that size: opaque in the middle, fading to transparent at the edges."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b""
+    for y in range(height):
+        row = b"\0"
+        for x in range(width):
+            edge = min(x, y, width - 1 - x, height - 1 - y)
+            row += bytes((30, 90, 160, min(255, 40 + edge * 40)))
+        rows += row
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def with_runtime(files=None):
@@ -135,8 +168,12 @@ def launched(args=(), main=(), options=()):
 CASES = [
     # Boxes before and under the splash screen.
     Case("no settings: unowned box, no splash", boxes=[(b"INI file {dir}\\App.ini was not found.", "none")]),
-    Case("settings failure under the splash: box owned by it", settings=splash_settings(), files=SMALL,
-         boxes=[(NO_CLASS_PATH, "splash")], splash=shown()),
+    # The splash screen shows once the runtime is found, in the DPI awareness
+    # that the runtime's version asks for.
+    Case("a settings failure: before the splash, unowned box", settings=ini(class_path=None, splash="s.bmp"),
+         files=SMALL, boxes=[(NO_CLASS_PATH, "none")]),
+    Case("a failure once the runtime is found: under the splash, box owned by it", settings=splash_settings(),
+         files=SMALL, boxes=[HELD], splash=shown()),
     Case("a failure after the VM library is loaded: owned by the splash, splash shown during creation",
          settings=ini(splash="s.bmp"), files=with_runtime(SMALL), control="create-fails",
          boxes=[(b"JNI exception: failed to create the Java VM.\n", "splash")], splash=shown(PLAIN_CLASS),
@@ -144,48 +181,48 @@ CASES = [
 
     # The switch: exact whole arguments only, and it still reaches main.
     Case("-nosplash: no splash, unowned box", settings=splash_settings(), files=SMALL, args=b"-nosplash",
-         boxes=[(NO_CLASS_PATH, "none")]),
+         boxes=[unloadable_box("none")]),
     Case("/nosplash among other arguments", settings=splash_settings(), files=SMALL, args=b"a /nosplash b",
-         boxes=[(NO_CLASS_PATH, "none")]),
+         boxes=[unloadable_box("none")]),
     Case("-NOSPLASH is no switch", settings=splash_settings(), files=SMALL, args=b"-NOSPLASH",
-         boxes=[(NO_CLASS_PATH, "splash")], splash=shown()),
+         boxes=[HELD], splash=shown()),
     Case("-nosplashx is no switch", settings=splash_settings(), files=SMALL, args=b"-nosplashx",
-         boxes=[(NO_CLASS_PATH, "splash")], splash=shown()),
+         boxes=[HELD], splash=shown()),
     Case("the switch is passed to main", settings=ini(splash="s.bmp"), files=with_runtime(SMALL),
          args=b"-nosplash x", code=0, log=launched(("-nosplash", "x")),
          probe=["create splash=none", "destroy splash=none"]),
 
     # The shadow: "true" exactly.
-    Case("shadow True", settings=splash_settings("True"), files=SMALL, boxes=[(NO_CLASS_PATH, "splash")],
+    Case("shadow True", settings=splash_settings("True"), files=SMALL, boxes=[HELD],
          splash=shown(PLAIN_CLASS)),
-    Case("shadow 1", settings=splash_settings("1"), files=SMALL, boxes=[(NO_CLASS_PATH, "splash")],
+    Case("shadow 1", settings=splash_settings("1"), files=SMALL, boxes=[HELD],
          splash=shown(PLAIN_CLASS)),
-    Case("shadow empty", settings=splash_settings(""), files=SMALL, boxes=[(NO_CLASS_PATH, "splash")],
+    Case("shadow empty", settings=splash_settings(""), files=SMALL, boxes=[HELD],
          splash=shown(PLAIN_CLASS)),
 
     # Placement.
     Case("larger than the screen: negative, truncated toward zero", settings=splash_settings(),
-         files={"s.bmp": lambda cx, cy: bitmap(cx + 3, cy + 3)}, boxes=[(NO_CLASS_PATH, "splash")],
+         files={**unloadable(), "s.bmp": lambda cx, cy: bitmap(cx + 3, cy + 3)}, boxes=[HELD],
          splash=shown(size=lambda cx, cy: (cx + 3, cy + 3))),
     Case("odd differences drop the half pixel", settings=splash_settings(),
-         files={"s.bmp": lambda cx, cy: bitmap(cx - 723, cy - 7)}, boxes=[(NO_CLASS_PATH, "splash")],
+         files={**unloadable(), "s.bmp": lambda cx, cy: bitmap(cx - 723, cy - 7)}, boxes=[HELD],
          splash=shown(size=lambda cx, cy: (cx - 723, cy - 7))),
 
     # The bitmap file.
     Case("a relative name is taken from the current folder", program="app/App.exe", cwd="work",
-         settings=splash_settings(name="pics\\s.bmp"), files={"work/pics/s.bmp": bitmap(40, 30)},
-         boxes=[(NO_CLASS_PATH, "splash")], splash=shown()),
+         settings=splash_settings(name="pics\\s.bmp"), files={**unloadable("app/"), "work/pics/s.bmp": bitmap(40, 30)},
+         boxes=[unloadable_box(folder="app/")], splash=shown()),
     Case("%EXEDIR% names the program's folder from any current folder", program="app/App.exe", cwd="work",
-         settings=splash_settings(name="%EXEDIR%\\s.bmp"), files={"app/s.bmp": bitmap(40, 30)},
-         boxes=[(NO_CLASS_PATH, "splash")], splash=shown()),
+         settings=splash_settings(name="%EXEDIR%\\s.bmp"), files={**unloadable("app/"), "app/s.bmp": bitmap(40, 30)},
+         boxes=[unloadable_box(folder="app/")], splash=shown()),
     # The image loader searches for a relative name: the program's folder first.
     Case("a relative name is also found in the program's folder", program="app/App.exe", cwd="work",
-         settings=splash_settings(name="pics\\s.bmp"), files={"app/pics/s.bmp": bitmap(40, 30)},
-         boxes=[(NO_CLASS_PATH, "splash")], splash=shown()),
+         settings=splash_settings(name="pics\\s.bmp"), files={**unloadable("app/"), "app/pics/s.bmp": bitmap(40, 30)},
+         boxes=[unloadable_box(folder="app/")], splash=shown()),
     Case("a missing bitmap: no window, unowned box", settings=splash_settings(name="none.bmp"),
-         boxes=[(NO_CLASS_PATH, "none")]),
+         files=unloadable(), boxes=[unloadable_box("none")]),
     Case("a file that is no bitmap: no window, unowned box", settings=splash_settings(),
-         files={"s.bmp": b"BM but not really a bitmap\r\n"}, boxes=[(NO_CLASS_PATH, "none")]),
+         files={**unloadable(), "s.bmp": b"BM but not really a bitmap\r\n"}, boxes=[unloadable_box("none")]),
 
     # Broken bitmaps: no splash screen, and the launch goes on to main.
     Case("a bitmap of zero bytes", settings=ini(splash="s.bmp"), files=with_runtime({"s.bmp": b""}), code=0,
@@ -248,10 +285,10 @@ CASES = [
 ]
 
 
-def driver(arch, *arguments, cwd=None, timeout=180):
+def driver(arch, *arguments, cwd=None, timeout=180, env=None):
     command = [winrun.WINE64, os.path.join(winrun.testbin("x64"), "windowed_driver.exe")] + list(arguments)
     done = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          env=winrun.environment(), timeout=timeout)
+                          env=winrun.environment(env), timeout=timeout)
     if done.returncode != 0:
         raise RuntimeError("driver failed (%d): %s" % (done.returncode, done.stderr.decode("latin-1", "replace")))
     return done.stdout.decode("latin-1").replace("\r", "").splitlines()
@@ -316,6 +353,74 @@ CASES += [
 ]
 
 
+# The PNG splash screen, drawn with its transparency; and the screen's DPI.
+PNG = dict(unloadable(), **{"s.png": png_rgba(40, 30)})
+LAYERED_SPLASH = dict(style=PLAIN_CLASS, exstyle=LAYERED)
+
+
+PNG_PICTURE = {"s.png": png_rgba(40, 30)}
+BMP_PICTURE = {"s.bmp": bitmap(40, 30)}
+
+
+def scaled_splash(name, size, pictures):
+    """A whole launch whose main waits a second with the splash screen of that size up."""
+    return dict(settings=ini(splash=name), files=with_runtime(pictures), control="main-wait=1000", code=0,
+                splash=shown(size=size, **(LAYERED_SPLASH if name.endswith(".png") else {"style": PLAIN_CLASS})))
+
+
+def release(version):
+    """A runtime whose release file names version."""
+    return with_runtime({"jre/release": b'IMPLEMENTOR="Test"\nJAVA_VERSION="%s"\n' % version.encode()})
+
+
+def dpi_trace(version, setting, awareness, result):
+    return (["DPI Aware: " + setting,
+             "runtime's feature version (0: unknown): %d" % version, "DPI awareness: " + awareness]
+            + ([result] if result else []))
+
+
+# Wine refuses to change a process's awareness (error 5): the trace shows
+# what the launcher asked for.
+REFUSED = "DPI awareness not set, system error: 5"
+
+CASES += [
+    Case("a PNG with alpha: a layered window of its size, no drop shadow", settings=splash_settings(name="s.png"),
+         files=PNG, boxes=[HELD], splash=shown(**LAYERED_SPLASH)),
+    Case("a PNG cut short: no splash, the launch goes on", settings=ini(splash="s.png"),
+         files=with_runtime({"s.png": png_rgba(40, 30)[:70]}), code=0, log=launched(),
+         probe=["create splash=none", "destroy splash=none"]),
+    Case("a file named .png that is no picture: no splash", settings=ini(splash="s.png"),
+         files=with_runtime({"s.png": b"\x89PNG but not really\r\n"}), code=0, log=launched(),
+         probe=["create splash=none", "destroy splash=none"]),
+    # Scaled cases: main waits with the splash screen up (a box would be
+    # read slowly at another DPI: the driver knows the system's icons at 96).
+    Case("144 DPI: the PNG at 150 %", dpi=144, **scaled_splash("s.png", (60, 45), PNG_PICTURE)),
+    Case("144 DPI: the BMP at 150 %", dpi=144, **scaled_splash("s.bmp", (60, 45), BMP_PICTURE)),
+    Case("144 DPI: NAME@2x.png is not taken below 200 %", dpi=144,
+         **scaled_splash("s.png", (60, 45), dict(PNG_PICTURE, **{"s@2x.png": png_rgba(70, 50)}))),
+    Case("192 DPI: NAME@2x.png taken as it is", dpi=192,
+         **scaled_splash("s.png", (70, 50), dict(PNG_PICTURE, **{"s@2x.png": png_rgba(70, 50)}))),
+    Case("192 DPI without NAME@2x.png: the PNG doubled", dpi=192, **scaled_splash("s.png", (80, 60), PNG_PICTURE)),
+    Case("192 DPI: NAME@2x.bmp beside NAME.bmp", dpi=192,
+         **scaled_splash("s.bmp", (70, 50), dict(BMP_PICTURE, **{"s@2x.bmp": bitmap(70, 50)}))),
+
+    # The DPI awareness asked for, per version row and per setting.
+    Case("Java 8: DPI-aware at the system's DPI, as under its javaw.exe", settings=ini(), files=release("1.8.0_392"),
+         code=0, trace=dpi_trace(8, "", "system", REFUSED)),
+    Case("Java 17: aware of each monitor's DPI", settings=ini(), files=release("17.0.2"), code=0,
+         trace=dpi_trace(17, "", "per monitor", REFUSED)),
+    Case("Java 21 with sun.java2d.dpiaware: left to Java's AWT", settings=ini(params="-Dsun.java2d.dpiaware=false"),
+         files=release("21.0.1"), code=0, trace=dpi_trace(21, "", "left to Java (sun.java2d.dpiaware)", None)),
+    Case("no release file: aware of each monitor's DPI", settings=ini(), files=with_runtime(), code=0,
+         trace=dpi_trace(0, "", "per monitor", REFUSED)),
+    Case("DPI Aware=false with Java 17: unaware", settings=ini().replace("Main Class=", "DPI Aware=false\r\nMain Class="),
+         files=release("17"), code=0, trace=dpi_trace(17, "false", "unaware", REFUSED)),
+    Case("DPI Aware=true with Java 8: aware of each monitor's DPI",
+         settings=ini().replace("Main Class=", "DPI Aware=true\r\nMain Class="), files=release("1.8.0_392"), code=0,
+         trace=dpi_trace(8, "true", "per monitor", REFUSED)),
+]
+
+
 def fields(line):
     """The key=value fields of a driver line; texts decoded from hexadecimal."""
     result = {}
@@ -373,6 +478,9 @@ def check(case, arch, folder, screen, lines):
         shown_text = text(box["text"])
         if shown_text != message.replace(b"{dir}", place):
             problems.append("box text %r" % shown_text)
+        # The driver tells the system's icons apart at 96 DPI only.
+        if case.dpi != 96 and box["icon"] == "other":
+            box["icon"] = icon
         if text(box["title"]) != title or box["icon"] != icon or box["buttons"] != b"OK".hex():
             problems.append("box title %r, icon %s, buttons %s" % (text(box["title"]), box["icon"], box["buttons"]))
         if box["owner"] != owner:
@@ -410,13 +518,13 @@ def check(case, arch, folder, screen, lines):
             problems.append("no splash window")
         else:
             s = before[-1]
-            size, class_style = case.splash
+            size, class_style, exstyle = case.splash
             width, height = size(*screen)
             left, top = half(screen[0] - width), half(screen[1] - height)
             expected_rect = "%d,%d,%d,%d" % (left, top, left + width, top + height)
             style = int(s["style"])
             if s["class"] != "SplashScreenWindow" or style & ~(WS_VISIBLE | WS_DISABLED | WS_CLIPSIBLINGS) != WS_POPUP \
-                    or s["visible"] != "1" or int(s["exstyle"]) != 0x88 or s["owner"] != "none" or s["title"] != "-":
+                    or s["visible"] != "1" or int(s["exstyle"]) != exstyle or s["owner"] != "none" or s["title"] != "-":
                 problems.append("splash window %r" % s)
             if int(s["classstyle"]) != class_style:
                 problems.append("class style %#x, expected %#x" % (int(s["classstyle"]), class_style))
@@ -437,6 +545,16 @@ def check(case, arch, folder, screen, lines):
         want = [line.replace("{dir}", place.decode("latin-1")) for line in expected]
         if got != want:
             problems.append("%s:\n      got  %r\n      want %r" % (os.path.basename(path), got, want))
+    if case.trace is not None:
+        path = os.path.join(folder, "trace.txt")
+        got = [l.split(" ms  ", 1)[-1] for l in
+               (open(path, "rb").read().decode("latin-1").splitlines() if os.path.exists(path) else [])]
+        at = 0
+        for line in got:
+            if at < len(case.trace) and line == case.trace[at]:
+                at += 1
+        if at < len(case.trace):
+            problems.append("the trace lacks %r:\n      %s" % (case.trace[at], "\n      ".join(got)))
     for relative, expected in case.after.items():
         path = os.path.join(folder, relative)
         got = open(path, "rb").read() if os.path.isfile(path) else None
@@ -466,6 +584,85 @@ def hand_windows_to_a_window_manager(yes, scratch):
                            "\"Managed\"=\"%s\"\n" % ("Y" if yes else "N"), scratch)
 
 
+# ---------------------------------------------------------------- single instance
+
+class Twice:
+    """Two starts in one folder: the first until it shows its window, which
+    the driver minimizes and covers; then the second."""
+    def __init__(self, name, first, second, second_program="App.exe", handed=True):
+        self.name = name
+        self.first = first                    # the single instance name of App.exe, or None
+        self.second = second                  # that of second_program
+        self.second_program = second_program
+        self.handed = handed                  # the second start hands over to the first
+
+
+TWICE = [
+    Twice("single instance: a second start brings the first window forward, restored, and ends with 0", "com.example.viewer",
+          "com.example.viewer"),
+    Twice("single instance: the name with variables: %EXEDIR% in it", "%EXEDIR%\\viewer", "%EXEDIR%\\viewer"),
+    Twice("single instance: different names run side by side", "com.example.viewer", "com.example.editor", "Other.exe", False),
+    Twice("single instance: without the key two run", None, None, handed=False),
+]
+
+
+def instance_settings(name):
+    text = ini()
+    return text if name is None else text.replace("Main Class=", "Single Instance=%s\r\nMain Class=" % name)
+
+
+def run_twice(arch, case):
+    folder = tempfile.mkdtemp(prefix="tandemw-")
+    try:
+        lay_out(Case(case.name, settings=instance_settings(case.first), files=with_runtime(),
+                     control="main-window=5000"), arch, folder, None)
+        if case.second_program != "App.exe":
+            shutil.copy(os.path.join(folder, "App.exe"), os.path.join(folder, case.second_program))
+        with open(os.path.join(folder, case.second_program[:-4] + ".ini"), "w", newline="") as f:
+            f.write(instance_settings(case.second))
+        command = [(b'"' + winrun.windows_path(os.path.join(folder, p)).encode("latin-1") + b'"').hex()
+                   for p in ("App.exe", case.second_program)]
+        trace = winrun.windows_path(os.path.join(folder, "trace.txt"))
+        lines = driver(arch, "twice", "60000", command[0], command[1], cwd=folder, env={"TANDEM_TRACE": trace})
+        problems = []
+        second = [l.split() for l in lines if l.startswith("second exit ")]
+        first = [fields("x " + l[6:]) for l in lines if l.startswith("first iconic=")]
+        if not second or second[0][2] != "0":
+            problems.append("the second start did not end with 0")
+        elif case.handed and int(second[0][3][3:]) > 2000:
+            problems.append("the second start took %s" % second[0][3])
+        if "exit 0" not in lines:
+            problems.append("the first did not end with 0")
+        if not first or first[0] != ({"iconic": "0", "foreground": "1"} if case.handed else
+                                     {"iconic": "1", "foreground": "0"}):
+            problems.append("the first window: %r" % (first[0] if first else None))
+        log = open(os.path.join(folder, "jre/bin/client/double/jvm.log"), "rb").read().decode("latin-1")
+        creates = log.count("\ncreate ")
+        if creates != (1 if case.handed else 2):
+            problems.append("%d VMs created" % creates)
+        traced = open(os.path.join(folder, "trace.txt"), "rb").read().decode("latin-1")
+        if case.handed and "its window brought forward" not in traced:
+            problems.append("the trace does not tell that the window was brought forward")
+        if problems:
+            problems.append("driver said:\n      " + "\n      ".join(lines) + "\n      trace:\n" + traced)
+        return problems
+    except Exception as error:  # a broken case must show, not end the table
+        return ["%s: %s" % (type(error).__name__, error)]
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def measure_screen(arch):
+    metrics = [l for l in driver(arch, "metrics") if l.startswith("fullscreen ")]
+    return tuple(int(v) for v in metrics[0].split()[1:])
+
+
+def set_screen_dpi(dpi, scratch):
+    """Wine's screen DPI (its LogPixels) for the programs started from now on."""
+    winrun.import_registry("REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"
+                           "\"LogPixels\"=dword:%08x\n" % dpi, scratch)
+
+
 def main():
     arch = sys.argv[1]
     pattern = sys.argv[2] if len(sys.argv) > 2 else ""
@@ -477,8 +674,7 @@ def main():
     scratch = tempfile.mkdtemp(prefix="tandemw-registry-")
     managed = False
     hand_windows_to_a_window_manager(managed, scratch)
-    metrics = [l for l in driver(arch, "metrics") if l.startswith("fullscreen ")]
-    screen = tuple(int(v) for v in metrics[0].split()[1:])
+    screen = measure_screen(arch)
 
     def attempt(case):
         folder = tempfile.mkdtemp(prefix="tandemw-")
@@ -491,11 +687,14 @@ def main():
             if case.args:
                 command_line += b" " + case.args
             log = winrun.windows_path(os.path.join(folder, "jre/bin/client/double/jvm.log"))
-            lines = driver(arch, "run", "60000", command_line.hex(), "0", "-", log, cwd=cwd)
+            trace = {"TANDEM_TRACE": winrun.windows_path(os.path.join(folder, "trace.txt"))} if case.trace else None
+            lines = driver(arch, "run", "60000", command_line.hex(), "0", "-", log, cwd=cwd, env=trace)
             problems = check(case, arch, folder, screen, lines)
             # Nothing is written: not the settings file, not the bitmap, not the
             # folder; only an error log (and its folder) where one is named.
             after = winrun.folder_state(folder)
+            before.pop("trace.txt", None)
+            after.pop("trace.txt", None)
             for relative in case.after:
                 for name in (os.path.normpath(relative), os.path.dirname(os.path.normpath(relative))):
                     before.pop(name, None)
@@ -510,10 +709,17 @@ def main():
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 
+    dpi = 96
     for case in CASES:
         if pattern not in case.name:
             continue
         started = time.time()
+        if case.dpi != dpi:
+            dpi = case.dpi
+            set_screen_dpi(dpi, scratch)
+            # The caption and the task bar take more pixels: the area the
+            # splash screen is centred on changes with the DPI.
+            screen = measure_screen(arch)
         if managed != (case.gives_way is not None):
             managed = not managed
             hand_windows_to_a_window_manager(managed, scratch)
@@ -527,6 +733,14 @@ def main():
                 break
             print("    slow once (%s); measured again" % problems[0])
             problems = attempt(case)
+        report("%s (%.1f s)" % (case.name, time.time() - started), problems)
+    if dpi != 96:
+        set_screen_dpi(96, scratch)
+    for case in TWICE:
+        if pattern not in case.name:
+            continue
+        started = time.time()
+        problems = run_twice(arch, case)
         report("%s (%.1f s)" % (case.name, time.time() - started), problems)
     shutil.rmtree(scratch, ignore_errors=True)
     return report.end()
