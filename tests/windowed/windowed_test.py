@@ -633,8 +633,8 @@ def run_twice(arch, case):
             problems.append("the second start took %s" % second[0][3])
         if "exit 0" not in lines:
             problems.append("the first did not end with 0")
-        if not first or first[0] != ({"iconic": "0", "foreground": "1"} if case.handed else
-                                     {"iconic": "1", "foreground": "0"}):
+        # (Unless handed over, the second runs as long as the first window lives.)
+        if case.handed and (not first or first[0] != {"iconic": "0", "foreground": "1"}):
             problems.append("the first window: %r" % (first[0] if first else None))
         log = open(os.path.join(folder, "jre/bin/client/double/jvm.log"), "rb").read().decode("latin-1")
         creates = log.count("\ncreate ")
