@@ -70,30 +70,45 @@ HBITMAP makeSection(UINT width, UINT height, void*& bits) {
     return CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits, 0, 0);
 }
 
-bool decodePng(const char* file, int dpi, int pictureDpi, BitmapHandle& bitmap) {
-    String name;
-    int units = MultiByteToWideChar(CP_ACP, 0, file, -1, 0, 0);
-    if (units <= 0 || !name.reserve(units * 2)) return false;
-    WCHAR* wideName = reinterpret_cast<WCHAR*>(name.data());
-    MultiByteToWideChar(CP_ACP, 0, file, -1, wideName, units);
-
+// Decodes the picture (a PNG file; or a BMP already loaded, in bitmap) with
+// the system's image codecs, scales it from pictureDpi to dpi with their
+// Fant scaler, and puts it in bitmap as premultiplied 32-bit pixels.
+bool decode(const char* file, int dpi, int pictureDpi, BitmapHandle& bitmap) {
     ComPointer<IWICImagingFactory> factory;
     ComPointer<IWICBitmapDecoder> decoder;
     ComPointer<IWICBitmapFrameDecode> frame;
+    ComPointer<IWICBitmap> loaded;
     ComPointer<IWICFormatConverter> converter;
     ComPointer<IWICBitmapScaler> scaler;
-    UINT width, height;
+    IWICBitmapSource* source;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, 0, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                factory.outVoid())) ||
-        FAILED(factory->CreateDecoderFromFilename(wideName, 0, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
-                                                  decoder.out())) ||
-        FAILED(decoder->GetFrame(0, frame.out())) || FAILED(frame->GetSize(&width, &height)) ||
-        !fitsLimit(width, height) || FAILED(factory->CreateFormatConverter(converter.out())) ||
-        FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, 0, 0.0,
+                                factory.outVoid()))) {
+        return false;
+    }
+    if (bitmap.get()) {
+        if (FAILED(factory->CreateBitmapFromHBITMAP(bitmap.get(), 0, WICBitmapIgnoreAlpha, loaded.out()))) return false;
+        source = loaded.get();
+    } else {
+        String name;
+        int units = MultiByteToWideChar(CP_ACP, 0, file, -1, 0, 0);
+        if (units <= 0 || !name.reserve(units * 2)) return false;
+        WCHAR* wideName = reinterpret_cast<WCHAR*>(name.data());
+        MultiByteToWideChar(CP_ACP, 0, file, -1, wideName, units);
+        if (FAILED(factory->CreateDecoderFromFilename(wideName, 0, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+                                                      decoder.out())) ||
+            FAILED(decoder->GetFrame(0, frame.out()))) {
+            return false;
+        }
+        source = frame.get();
+    }
+    UINT width, height;
+    if (FAILED(source->GetSize(&width, &height)) || !fitsLimit(width, height) ||
+        FAILED(factory->CreateFormatConverter(converter.out())) ||
+        FAILED(converter->Initialize(source, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, 0, 0.0,
                                      WICBitmapPaletteTypeCustom))) {
         return false;
     }
-    IWICBitmapSource* source = converter.get();
+    source = converter.get();
     UINT shownWidth = scaled(width, dpi, pictureDpi), shownHeight = scaled(height, dpi, pictureDpi);
     if (!fitsLimit(shownWidth, shownHeight)) return false;
     if (shownWidth != width || shownHeight != height) {
@@ -107,35 +122,6 @@ bool decodePng(const char* file, int dpi, int pictureDpi, BitmapHandle& bitmap) 
     bitmap.reset(makeSection(shownWidth, shownHeight, bits));
     return bitmap.get() && SUCCEEDED(source->CopyPixels(0, shownWidth * 4, shownWidth * shownHeight * 4,
                                                         static_cast<BYTE*>(bits)));
-}
-
-// The bitmap at the screen's scale, drawn with the system's halftone
-// stretching; unchanged at the picture's own DPI.
-bool scaleBitmap(BitmapHandle& bitmap, int dpi, int pictureDpi) {
-    BITMAP info;
-    if (!GetObjectA(bitmap.get(), sizeof info, &info)) return false;
-    UINT width = scaled(static_cast<UINT>(info.bmWidth), dpi, pictureDpi);
-    UINT height = scaled(static_cast<UINT>(info.bmHeight), dpi, pictureDpi);
-    if (width == static_cast<UINT>(info.bmWidth) && height == static_cast<UINT>(info.bmHeight)) return true;
-    if (!fitsLimit(width, height)) return false;
-    void* bits = 0;
-    BitmapHandle shown;
-    shown.reset(makeSection(width, height, bits));
-    HDC from = CreateCompatibleDC(0), to = CreateCompatibleDC(0);
-    bool drawn = false;
-    if (from && to && shown.get()) {
-        HGDIOBJ keptFrom = SelectObject(from, bitmap.get()), keptTo = SelectObject(to, shown.get());
-        SetStretchBltMode(to, HALFTONE);
-        SetBrushOrgEx(to, 0, 0, 0);
-        drawn = StretchBlt(to, 0, 0, static_cast<int>(width), static_cast<int>(height), from, 0, 0, info.bmWidth,
-                           info.bmHeight, SRCCOPY);
-        SelectObject(from, keptFrom);
-        SelectObject(to, keptTo);
-    }
-    if (from) DeleteDC(from);
-    if (to) DeleteDC(to);
-    if (drawn) bitmap.reset(shown.release());
-    return drawn;
 }
 
 }  // namespace
@@ -159,10 +145,11 @@ bool loadSplashPicture(const char* file, BitmapHandle& bitmap, bool& translucent
     }
     if (translucent) {
         if (searchFile(file, found, sizeof found)) file = found;
-        return decodePng(file, dpi, pictureDpi, bitmap);
+        return decode(file, dpi, pictureDpi, bitmap);
     }
     if (!bitmapFileLooksWhole(file)) return false;
     bitmap.reset(static_cast<HBITMAP>(LoadImageA(moduleState().instance, file, IMAGE_BITMAP, 0, 0,
                                                  LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
-    return bitmap.get() && scaleBitmap(bitmap, dpi, pictureDpi);
+    // At the picture's own DPI a bitmap is shown as loaded.
+    return bitmap.get() && (dpi == pictureDpi || decode(file, dpi, pictureDpi, bitmap));
 }

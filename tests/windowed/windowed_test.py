@@ -120,7 +120,8 @@ def unloadable_box(owner="splash", folder=""):
     return (b"Failed to load Java VM library: {dir}\\" + library.encode() + b" (errno = 193).\n", owner)
 
 
-SMALL = dict(unloadable(), **{"s.bmp": bitmap(40, 30)})
+SMALL = {"s.bmp": bitmap(40, 30)}
+SPLASHED = dict(unloadable(), **SMALL)
 HELD = unloadable_box()
 
 
@@ -171,33 +172,33 @@ CASES = [
     # The splash screen shows once the runtime is found, in the DPI awareness
     # that the runtime's version asks for.
     Case("a settings failure: before the splash, unowned box", settings=ini(class_path=None, splash="s.bmp"),
-         files=SMALL, boxes=[(NO_CLASS_PATH, "none")]),
+         files=SPLASHED, boxes=[(NO_CLASS_PATH, "none")]),
     Case("a failure once the runtime is found: under the splash, box owned by it", settings=splash_settings(),
-         files=SMALL, boxes=[HELD], splash=shown()),
+         files=SPLASHED, boxes=[HELD], splash=shown()),
     Case("a failure after the VM library is loaded: owned by the splash, splash shown during creation",
          settings=ini(splash="s.bmp"), files=with_runtime(SMALL), control="create-fails",
          boxes=[(b"JNI exception: failed to create the Java VM.\n", "splash")], splash=shown(PLAIN_CLASS),
          log=launched()[:3], probe=["create splash=visible"]),
 
     # The switch: exact whole arguments only, and it still reaches main.
-    Case("-nosplash: no splash, unowned box", settings=splash_settings(), files=SMALL, args=b"-nosplash",
+    Case("-nosplash: no splash, unowned box", settings=splash_settings(), files=SPLASHED, args=b"-nosplash",
          boxes=[unloadable_box("none")]),
-    Case("/nosplash among other arguments", settings=splash_settings(), files=SMALL, args=b"a /nosplash b",
+    Case("/nosplash among other arguments", settings=splash_settings(), files=SPLASHED, args=b"a /nosplash b",
          boxes=[unloadable_box("none")]),
-    Case("-NOSPLASH is no switch", settings=splash_settings(), files=SMALL, args=b"-NOSPLASH",
+    Case("-NOSPLASH is no switch", settings=splash_settings(), files=SPLASHED, args=b"-NOSPLASH",
          boxes=[HELD], splash=shown()),
-    Case("-nosplashx is no switch", settings=splash_settings(), files=SMALL, args=b"-nosplashx",
+    Case("-nosplashx is no switch", settings=splash_settings(), files=SPLASHED, args=b"-nosplashx",
          boxes=[HELD], splash=shown()),
     Case("the switch is passed to main", settings=ini(splash="s.bmp"), files=with_runtime(SMALL),
          args=b"-nosplash x", code=0, log=launched(("-nosplash", "x")),
          probe=["create splash=none", "destroy splash=none"]),
 
     # The shadow: "true" exactly.
-    Case("shadow True", settings=splash_settings("True"), files=SMALL, boxes=[HELD],
+    Case("shadow True", settings=splash_settings("True"), files=SPLASHED, boxes=[HELD],
          splash=shown(PLAIN_CLASS)),
-    Case("shadow 1", settings=splash_settings("1"), files=SMALL, boxes=[HELD],
+    Case("shadow 1", settings=splash_settings("1"), files=SPLASHED, boxes=[HELD],
          splash=shown(PLAIN_CLASS)),
-    Case("shadow empty", settings=splash_settings(""), files=SMALL, boxes=[HELD],
+    Case("shadow empty", settings=splash_settings(""), files=SPLASHED, boxes=[HELD],
          splash=shown(PLAIN_CLASS)),
 
     # Placement.
