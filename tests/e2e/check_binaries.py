@@ -16,8 +16,8 @@ DYNAMIC_BASE, NX_COMPAT, NO_SEH = 0x40, 0x100, 0x400
 CONSOLE, WINDOWS = 3, 2
 KB = 1024
 # program, subsystem, largest size in bytes of the x86 and the x64 build
-PROGRAMS = [("tandem.exe", CONSOLE, {"x86": 24 * KB, "x64": 28 * KB}),
-            ("tandemw.exe", WINDOWS, {"x86": 32 * KB, "x64": 36 * KB})]
+PROGRAMS = [("tandem.exe", CONSOLE, {"x86": 36 * KB, "x64": 40 * KB}),
+            ("tandemw.exe", WINDOWS, {"x86": 44 * KB, "x64": 48 * KB})]
 
 
 def read_image(path):

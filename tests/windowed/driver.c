@@ -2,6 +2,7 @@
  * windowed_driver.exe metrics
  * windowed_driver.exe screen SCREEN.bmp
  * windowed_driver.exe twice TIMEOUT_MS HEXCOMMANDLINE1 HEXCOMMANDLINE2   (see twice below)
+ * windowed_driver.exe backdrop MS     (see backdrop below)
  *
  * run: starts the command line (hexadecimal bytes, passed to CreateProcessA
  * exactly) in the current folder and watches the top-level windows of that
@@ -464,6 +465,50 @@ static int twice(DWORD timeout, const char* first, const char* second) {
     return 0;
 }
 
+/* backdrop: a window over the whole screen, light with a grid, for MS
+ * milliseconds: the pictures of a translucent splash screen show what it
+ * lets through. */
+static LRESULT CALLBACK paintBackdrop(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    HDC context = BeginPaint(window, &paint);
+    RECT rect;
+    GetClientRect(window, &rect);
+    HBRUSH light = CreateSolidBrush(RGB(236, 236, 236)), line = CreateSolidBrush(RGB(200, 205, 215));
+    FillRect(context, &rect, light);
+    for (int x = 0; x < rect.right; x += 24) {
+        RECT stripe = {x, 0, x + 2, rect.bottom};
+        FillRect(context, &stripe, line);
+    }
+    for (int y = 0; y < rect.bottom; y += 24) {
+        RECT stripe = {0, y, rect.right, y + 2};
+        FillRect(context, &stripe, line);
+    }
+    DeleteObject(light);
+    DeleteObject(line);
+    EndPaint(window, &paint);
+    return 0;
+}
+
+static int backdrop(DWORD milliseconds) {
+    WNDCLASSA windowClass;
+    ZeroMemory(&windowClass, sizeof windowClass);
+    windowClass.lpfnWndProc = paintBackdrop;
+    windowClass.hInstance = GetModuleHandleA(0);
+    windowClass.lpszClassName = "Backdrop";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, "Backdrop", 0, WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                  GetSystemMetrics(SM_CYSCREEN), 0, 0, windowClass.hInstance, 0);
+    DWORD started = GetTickCount();
+    printf("backdrop shown\n");
+    while (window && GetTickCount() - started < milliseconds) {
+        MsgWaitForMultipleObjects(0, 0, FALSE, 20, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     /* Whoever reads the lines may act on them while the program runs. */
     setvbuf(stdout, 0, _IONBF, 0);
@@ -472,6 +517,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 3 && strcmp(argv[1], "screen") == 0) return saveScreen(argv[2]) ? 0 : 1;
+    if (argc == 3 && strcmp(argv[1], "backdrop") == 0) return backdrop((DWORD)strtoul(argv[2], 0, 10));
     if (argc == 5 && strcmp(argv[1], "twice") == 0) return twice((DWORD)strtoul(argv[2], 0, 10), argv[3], argv[4]);
     if (argc >= 4 && argc <= 7 && strcmp(argv[1], "run") == 0) {
         const char* screenFile = argc >= 6 && strcmp(argv[5], "-") != 0 ? argv[5] : 0;

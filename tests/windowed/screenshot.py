@@ -265,6 +265,9 @@ def png_picture(driver, folder, scratch):
             f.write("main-wait=3000\r\n")
         command = b'"' + winrun.windows_path(program).encode("latin-1") + b'"'
         shot = os.path.join(scratch, "png%d.bmp" % dpi)
+        behind = subprocess.Popen([winrun.WINE64, driver, "backdrop", "10000"], stdout=subprocess.PIPE, text=True)
+        behind.stdout.readline()
+        time.sleep(1)
         run = subprocess.Popen([winrun.WINE64, driver, "run", "60000", command.hex()], cwd=run_folder,
                                stdout=subprocess.PIPE, text=True)
         lines, splash = [], None
@@ -276,9 +279,11 @@ def png_picture(driver, folder, scratch):
                 time.sleep(0.8)
                 subprocess.run([winrun.WINE64, driver, "screen", winrun.windows_path(shot)], check=True, timeout=60)
         run.wait(timeout=60)
+        behind.kill()
+        behind.wait()
         if splash is None:
             sys.exit("screenshot: no PNG splash screen at %d DPI:\n" % dpi + "\n".join(lines))
-        shots.append(crop(bmp_rows(shot), splash))
+        shots.append(crop(bmp_rows(shot), splash, margin=16))
     # Both on one backdrop, the smaller one centred in height.
     height = max(len(s) for s in shots)
     backdrop = (236, 236, 236)
