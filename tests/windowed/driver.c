@@ -1,7 +1,7 @@
 /* windowed_driver.exe run TIMEOUT_MS HEXCOMMANDLINE [HOLD_MS [SCREEN.bmp|- [LOG]]]
  * windowed_driver.exe metrics
  * windowed_driver.exe screen SCREEN.bmp
- * windowed_driver.exe twice TIMEOUT_MS HEXCOMMANDLINE1 HEXCOMMANDLINE2   (see twice below)
+ * windowed_driver.exe twice TIMEOUT_MS HEXCOMMANDLINE1 HEXCOMMANDLINE2 [splash]   (see twice below)
  * windowed_driver.exe backdrop MS     (see backdrop below)
  *
  * run: starts the command line (hexadecimal bytes, passed to CreateProcessA
@@ -390,6 +390,8 @@ static int run(DWORD timeout, const char* hex, DWORD hold, const char* screenFil
  * splash window nor a box. */
 static DWORD applicationProcess;
 static HWND applicationWindow;
+/* Wait for the splash window instead (twice ... splash). */
+static BOOL awaitSplash;
 
 static BOOL CALLBACK findApplicationWindow(HWND window, LPARAM unused) {
     DWORD process = 0;
@@ -397,7 +399,7 @@ static BOOL CALLBACK findApplicationWindow(HWND window, LPARAM unused) {
     (void)unused;
     GetWindowThreadProcessId(window, &process);
     if (process != applicationProcess || !IsWindowVisible(window) || !GetClassNameA(window, name, sizeof name) ||
-        strcmp(name, "SplashScreenWindow") == 0 || strcmp(name, "#32770") == 0) {
+        (strcmp(name, "SplashScreenWindow") == 0) != awaitSplash || strcmp(name, "#32770") == 0) {
         return TRUE;
     }
     applicationWindow = window;
@@ -406,7 +408,8 @@ static BOOL CALLBACK findApplicationWindow(HWND window, LPARAM unused) {
 
 /* twice: the first command line runs until it shows a window, which is
  * minimized and another window put in front of it; then the second command
- * line starts. Prints
+ * line starts. With "splash" after the command lines, the first runs until
+ * it shows its splash window, which is left as it is. Prints
  *   first window class=..          (or "first exit N" when it ended before)
  *   second exit N ms=..            (from its start to its end)
  *   first iconic=0|1 foreground=0|1
@@ -434,7 +437,7 @@ static int twice(DWORD timeout, const char* first, const char* second) {
     char name[64] = "";
     GetClassNameA(applicationWindow, name, sizeof name);
     printf("first window class=%s\n", name);
-    ShowWindow(applicationWindow, SW_MINIMIZE);
+    if (!awaitSplash) ShowWindow(applicationWindow, SW_MINIMIZE);
     /* A window of this driver takes the foreground meanwhile. */
     HWND other = CreateWindowExA(0, "STATIC", "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, 0, 0, 0, 0);
     SetForegroundWindow(other);
@@ -518,13 +521,16 @@ int main(int argc, char** argv) {
     }
     if (argc == 3 && strcmp(argv[1], "screen") == 0) return saveScreen(argv[2]) ? 0 : 1;
     if (argc == 3 && strcmp(argv[1], "backdrop") == 0) return backdrop((DWORD)strtoul(argv[2], 0, 10));
-    if (argc == 5 && strcmp(argv[1], "twice") == 0) return twice((DWORD)strtoul(argv[2], 0, 10), argv[3], argv[4]);
+    if ((argc == 5 || (argc == 6 && strcmp(argv[5], "splash") == 0)) && strcmp(argv[1], "twice") == 0) {
+        awaitSplash = argc == 6;
+        return twice((DWORD)strtoul(argv[2], 0, 10), argv[3], argv[4]);
+    }
     if (argc >= 4 && argc <= 7 && strcmp(argv[1], "run") == 0) {
         const char* screenFile = argc >= 6 && strcmp(argv[5], "-") != 0 ? argv[5] : 0;
         return run((DWORD)strtoul(argv[2], 0, 10), argv[3], argc >= 5 ? (DWORD)strtoul(argv[4], 0, 10) : 0,
                    screenFile, argc == 7 ? argv[6] : 0);
     }
     fprintf(stderr, "usage: windowed_driver run TIMEOUT_MS HEXCOMMANDLINE [HOLD_MS [SCREEN.bmp|- [LOG]]]"
-                    " | metrics | screen SCREEN.bmp | twice TIMEOUT_MS HEX1 HEX2\n");
+                    " | metrics | screen SCREEN.bmp | twice TIMEOUT_MS HEX1 HEX2 [splash] | backdrop MS\n");
     return 2;
 }

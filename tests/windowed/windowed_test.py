@@ -590,12 +590,13 @@ def hand_windows_to_a_window_manager(yes, scratch):
 class Twice:
     """Two starts in one folder: the first until it shows its window, which
     the driver minimizes and covers; then the second."""
-    def __init__(self, name, first, second, second_program="App.exe", handed=True):
+    def __init__(self, name, first, second, second_program="App.exe", handed=True, windowless=False):
         self.name = name
         self.first = first                    # the single instance name of App.exe, or None
         self.second = second                  # that of second_program
         self.second_program = second_program
         self.handed = handed                  # the second start hands over to the first
+        self.windowless = windowless          # the first shows its splash screen only, main waits
 
 
 TWICE = [
@@ -604,6 +605,8 @@ TWICE = [
     Twice("single instance: the name with variables: %EXEDIR% in it", "%EXEDIR%\\viewer", "%EXEDIR%\\viewer"),
     Twice("single instance: different names run side by side", "com.example.viewer", "com.example.editor", "Other.exe", False),
     Twice("single instance: without the key two run", None, None, handed=False),
+    Twice("single instance: a first that shows no window yet: the second waits 2 s for it, then ends with 0",
+          "com.example.viewer", "com.example.viewer", windowless=True),
 ]
 
 
@@ -615,8 +618,10 @@ def instance_settings(name):
 def run_twice(arch, case):
     folder = tempfile.mkdtemp(prefix="tandemw-")
     try:
-        lay_out(Case(case.name, settings=instance_settings(case.first), files=with_runtime(),
-                     control="main-window=5000"), arch, folder, None)
+        lay_out(Case(case.name, settings=instance_settings(case.first).replace("[Class Path]", "[Display]\r\n"
+                     "Splash Screen=s.bmp\r\n[Class Path]") if case.windowless else instance_settings(case.first),
+                     files=with_runtime(SMALL), control="main-wait=6000" if case.windowless else "main-window=5000"),
+                arch, folder, None)
         if case.second_program != "App.exe":
             shutil.copy(os.path.join(folder, "App.exe"), os.path.join(folder, case.second_program))
         with open(os.path.join(folder, case.second_program[:-4] + ".ini"), "w", newline="") as f:
@@ -624,26 +629,30 @@ def run_twice(arch, case):
         command = [(b'"' + winrun.windows_path(os.path.join(folder, p)).encode("latin-1") + b'"').hex()
                    for p in ("App.exe", case.second_program)]
         trace = winrun.windows_path(os.path.join(folder, "trace.txt"))
-        lines = driver(arch, "twice", "60000", command[0], command[1], cwd=folder, env={"TANDEM_TRACE": trace})
+        lines = driver(arch, "twice", "60000", command[0], command[1], *(["splash"] if case.windowless else []),
+                       cwd=folder, env={"TANDEM_TRACE": trace})
         problems = []
         second = [l.split() for l in lines if l.startswith("second exit ")]
         first = [fields("x " + l[6:]) for l in lines if l.startswith("first iconic=")]
         if not second or second[0][2] != "0":
             problems.append("the second start did not end with 0")
-        elif case.handed and int(second[0][3][3:]) > 2000:
+        elif case.windowless and not 2000 <= int(second[0][3][3:]) <= 4000:
+            problems.append("the second start took %s, not a little over 2 s" % second[0][3])
+        elif case.handed and not case.windowless and int(second[0][3][3:]) > 2000:
             problems.append("the second start took %s" % second[0][3])
         if "exit 0" not in lines:
             problems.append("the first did not end with 0")
         # (Unless handed over, the second runs as long as the first window lives.)
-        if case.handed and (not first or first[0] != {"iconic": "0", "foreground": "1"}):
+        if case.handed and not case.windowless and (not first or first[0] != {"iconic": "0", "foreground": "1"}):
             problems.append("the first window: %r" % (first[0] if first else None))
         log = open(os.path.join(folder, "jre/bin/client/double/jvm.log"), "rb").read().decode("latin-1")
         creates = log.count("\ncreate ")
         if creates != (1 if case.handed else 2):
             problems.append("%d VMs created" % creates)
         traced = open(os.path.join(folder, "trace.txt"), "rb").read().decode("latin-1")
-        if case.handed and "its window brought forward" not in traced:
-            problems.append("the trace does not tell that the window was brought forward")
+        told = "the running instance shows no window" if case.windowless else "its window brought forward"
+        if case.handed and told not in traced:
+            problems.append("the trace does not say %r" % told)
         if problems:
             problems.append("driver said:\n      " + "\n      ".join(lines) + "\n      trace:\n" + traced)
         return problems
