@@ -618,14 +618,16 @@ def instance_settings(name):
 def run_twice(arch, case):
     folder = tempfile.mkdtemp(prefix="tandemw-")
     try:
-        lay_out(Case(case.name, settings=instance_settings(case.first).replace("[Class Path]", "[Display]\r\n"
-                     "Splash Screen=s.bmp\r\n[Class Path]") if case.windowless else instance_settings(case.first),
-                     files=with_runtime(SMALL), control="main-wait=6000" if case.windowless else "main-window=5000"),
-                arch, folder, None)
+        def settings(name):
+            text = instance_settings(name)
+            return text.replace("[Class Path]", "[Display]\r\nSplash Screen=s.bmp\r\n[Class Path]") \
+                if case.windowless else text
+        lay_out(Case(case.name, settings=settings(case.first), files=with_runtime(SMALL),
+                     control="main-wait=6000" if case.windowless else "main-window=5000"), arch, folder, None)
         if case.second_program != "App.exe":
             shutil.copy(os.path.join(folder, "App.exe"), os.path.join(folder, case.second_program))
         with open(os.path.join(folder, case.second_program[:-4] + ".ini"), "w", newline="") as f:
-            f.write(instance_settings(case.second))
+            f.write(settings(case.second))
         command = [(b'"' + winrun.windows_path(os.path.join(folder, p)).encode("latin-1") + b'"').hex()
                    for p in ("App.exe", case.second_program)]
         trace = winrun.windows_path(os.path.join(folder, "trace.txt"))
@@ -636,10 +638,21 @@ def run_twice(arch, case):
         first = [fields("x " + l[6:]) for l in lines if l.startswith("first iconic=")]
         if not second or second[0][2] != "0":
             problems.append("the second start did not end with 0")
-        elif case.windowless and not 2000 <= int(second[0][3][3:]) <= 4000:
-            problems.append("the second start took %s, not a little over 2 s" % second[0][3])
-        elif case.handed and not case.windowless and int(second[0][3][3:]) > 2000:
-            problems.append("the second start took %s" % second[0][3])
+        else:
+            # The second start's own time, from its first step to its end as
+            # its trace times them: under qemu a process takes more than a
+            # second before its first step.
+            traced = open(os.path.join(folder, "trace.txt"), "rb").read().decode("latin-1").splitlines()
+            steps = [(int(l.split(" ms  ")[0]), l.split(" ms  ", 1)[1]) for l in traced if " ms  " in l]
+            starts = [i for i, (_, what) in enumerate(steps) if what.startswith("program: ")]
+            ends = [t for t, what in steps[starts[-1]:] if what.startswith("exit code: ")] if len(starts) == 2 else []
+            took = ends[0] - steps[starts[-1]][0] if ends else None
+            if took is None:
+                problems.append("the trace holds no whole second start")
+            elif case.windowless and not 2000 <= took <= 3000:
+                problems.append("the second start took %d ms, not a little over 2 s" % took)
+            elif case.handed and not case.windowless and took > 2000:
+                problems.append("the second start took %d ms" % took)
         if "exit 0" not in lines:
             problems.append("the first did not end with 0")
         # (Unless handed over, the second runs as long as the first window lives.)
