@@ -10,7 +10,7 @@ side: the splash screen while main waits, then the window that main shows (the
 VM double stands in for Java), with the splash screen gone.
 
 png: docs/tandemw-png-splash.png, a PNG splash screen with rounded corners
-and a soft shadow over the desktop, at 96 DPI and at 144 DPI (150 %).
+over a backdrop, at 96 DPI and at 144 DPI (150 %).
 
 Run it through screenshot.sh, which provides the Wine prefix and the display.
 """
@@ -64,9 +64,12 @@ def picture(width=560, height=340):
     return rows
 
 
-def translucent(width=400, height=240, radius=24, shadow=12):
-    """Rows of (r, g, b, a), top first: picture() with rounded corners on a
-    soft shadow that fades into the desktop, for a PNG splash screen."""
+def translucent(width=400, height=240, radius=24, shadow=0):
+    """Rows of (r, g, b, a), top first: picture() with rounded corners, on a
+    soft shadow that fades into the desktop when shadow (its width) is given.
+    The README's picture has none: Wine, without a compositing window manager
+    on the display, shows every pixel that is not wholly transparent as opaque,
+    and a soft shadow would come out as a black band."""
     inner_w, inner_h = width - 2 * shadow, height - 2 * shadow
     inner = picture(inner_w, inner_h)
 
@@ -86,7 +89,7 @@ def translucent(width=400, height=240, radius=24, shadow=12):
             else:
                 # The shadow, a little below the picture.
                 d = outside(ix, iy - 4, inner_w, inner_h, radius)
-                row.append((0, 0, 0, int(110 * max(0.0, 1 - d / shadow) ** 2)))
+                row.append((0, 0, 0, int(110 * max(0.0, 1 - d / shadow) ** 2) if shadow else 0))
         rows.append(row)
     return rows
 
