@@ -46,10 +46,12 @@ BOOL CALLBACK findMainWindow(HWND window, LPARAM parameter) {
 // brings it forward, restored when minimized.
 void bringForward(const volatile DWORD* firstProcess) {
     MainWindowSearch search = {0, 0};
-    for (DWORD waited = 0; !search.found && waited <= instanceWindowWait; waited += instanceLookInterval) {
+    DWORD started = GetTickCount();
+    for (;;) {
         search.process = *firstProcess;
         if (search.process) EnumWindows(findMainWindow, reinterpret_cast<LPARAM>(&search));
-        if (!search.found) Sleep(instanceLookInterval);
+        if (search.found || GetTickCount() - started >= instanceWindowWait) break;
+        Sleep(instanceLookInterval);
     }
     traceNumber("running instance's process", static_cast<int>(search.process));
     if (!search.found) {

@@ -623,7 +623,7 @@ def run_twice(arch, case):
             return text.replace("[Class Path]", "[Display]\r\nSplash Screen=s.bmp\r\n[Class Path]") \
                 if case.windowless else text
         lay_out(Case(case.name, settings=settings(case.first), files=with_runtime(SMALL),
-                     control="main-wait=4500" if case.windowless else
+                     control="main-wait=7000" if case.windowless else
                      "main-window=%d" % (5000 if case.handed else 2000)), arch, folder, None)
         if case.second_program != "App.exe":
             shutil.copy(os.path.join(folder, "App.exe"), os.path.join(folder, case.second_program))
