@@ -624,7 +624,7 @@ def run_twice(arch, case):
                 if case.windowless else text
         lay_out(Case(case.name, settings=settings(case.first), files=with_runtime(SMALL),
                      control="main-wait=7000" if case.windowless else
-                     "main-window=%d" % (5000 if case.handed else 2000)), arch, folder, None)
+                     "main-window=%d" % (8000 if case.handed else 2000)), arch, folder, None)
         if case.second_program != "App.exe":
             shutil.copy(os.path.join(folder, "App.exe"), os.path.join(folder, case.second_program))
         with open(os.path.join(folder, case.second_program[:-4] + ".ini"), "w", newline="") as f:
