@@ -715,7 +715,7 @@ CASES += [
                           "settings file: {dir}\\App.ini", "Class Path: app.jar",
                           'Virtual Machine Parameters: -Ddb.password=*** "-Dapi.token=***" -Dplain=%MY_SECRET_KEY%',
                           "Main Class: com.example.App", "Minimum Version: ", "Maximum Version: ",
-                          "expanded: -Djava.class.path=app.jar", "expanded: -Ddb.password=***",
+                          "User VM Options: ", "expanded: -Djava.class.path=app.jar", "expanded: -Ddb.password=***",
                           "expanded: -Dapi.token=***", "expanded: -Dplain=***",
                           "looking for a private runtime", "{dir}\\: no bin\\java.dll", "{dir}\\jre\\: taken",
                           "runtime found by: private runtime", "runtime: {dir}\\jre\\"] +

@@ -408,7 +408,7 @@ CASES += [
          control="main-exits=3", code=3, after={"logs/app.log": None}),
     Case("error log: a relative path starts in the Working Directory", files=with_runtime({"data/x": b""}),
          settings=ini(error_log="logs\\app.log", working="%EXEDIR%\\data"), control="main-prints", code=0,
-         after={"data/logs/app.log": PRINTED, "logs/app.log": None}),
+         after={"data/logs/app.log": Logged(HEADER, PRINTED), "logs/app.log": None}),
     Case("error log: a folder that cannot be made, the launch goes on", settings=logged_to("%EXEDIR%\\blocker\\app.log"),
          files=with_runtime({"blocker": b"a file, not a folder"}), control="main-prints", code=0, log=launched()),
 
@@ -419,7 +419,7 @@ CASES += [
          env={"USERDATA": "{dir}\\" + LOCAL.replace("/", "\\")},
          files=with_runtime({LOCAL + "/desktop.ini": b""}), short=LOCAL, control="main-prints\r\nmain-throws",
          boxes=[(THROWN + b"\nSee {short}\\Viewer\\error.log.\n", "none")], code=0,
-         after={LOCAL + "/Viewer/error.log": PRINTED + DESCRIBED}),
+         after={LOCAL + "/Viewer/error.log": Logged(HEADER, PRINTED, lines(THROWN), DESCRIBED)}),
     Case("error log below a missing folder outside the code page: no log, the launch goes on",
          settings=logged_to("%USERDATA%\\error.log"), env={"USERDATA": "{dir}\\" + DMITRY},
          files=with_runtime(), control="main-prints", code=0, log=launched()),
