@@ -122,13 +122,9 @@ bool JavaLauncher::prepare() {
     if (errorLogOpen()) {
         // The error log's header names the runtime, and the version that its
         // release file gives.
-        String path, release, version;
+        String version;
         VersionNumber number;
-        if (!path.assign(runtime.home.text()) || !path.append("release") ||
-            !readFileStart(path.text(), 1 << 16, release) || !releaseVersion(release.text(), number) ||
-            !number.toText(version)) {
-            version.clear();
-        }
+        if (!runtimeVersion(runtime.home.text(), number) || !number.toText(version)) version.clear();
         noteRuntime(runtime.home.text(), version.text());
     }
     vmLibraryPath.swap(runtime.vmLibrary);

@@ -4,6 +4,12 @@
 #include "platform.h"
 #include "trace.h"
 
+bool runtimeVersion(const char* home, VersionNumber& version) {
+    String path, release;
+    return path.assign(home) && path.append("release") && readFileStart(path.text(), 1 << 16, release) &&
+           releaseVersion(release.text(), version);
+}
+
 namespace {
 
 // Where, below a runtime's subkey, a value names the runtime's folder: at
@@ -176,17 +182,14 @@ bool findNewlyRegisteredRuntime(const RuntimeRequest& request, FoundRuntime& fou
 // JAVA_HOME, with the version of its "release" file. Without a readable
 // version it is taken only when the settings accept any version.
 bool findJavaHome(const RuntimeRequest& request, FoundRuntime& found) {
-    String home, release;
+    String home;
     VersionNumber version;
     if (!environmentVariable("JAVA_HOME", home)) {
         if (lastSystemError() == outsideCodePage) trace("JAVA_HOME", outsideText);
         return false;
     }
     if (!endWithBackslash(home)) return false;
-    int length = home.length();
-    bool known = home.append("release") && readFileStart(home.text(), 1 << 16, release) &&
-                 releaseVersion(release.text(), version);
-    home.truncate(length);
+    bool known = runtimeVersion(home.text(), version);
     String label;
     if (!label.assign(home.text())) return false;
     const char* decision = known ? (inCurrentRange(request, version) ? 0 : "out of range")

@@ -55,6 +55,10 @@ struct FoundRuntime {
 // filled as far as a runtime was found.
 bool findRuntime(const RuntimeRequest& request, FoundRuntime& found);
 
+// The version that the "release" file of a runtime's folder home (ending
+// with a backslash) gives. False when it has none that can be read.
+bool runtimeVersion(const char* home, VersionNumber& version);
+
 // True when directory (ending with a backslash) holds "bin\java.dll".
 bool isRuntimeHome(const char* directory);
 
