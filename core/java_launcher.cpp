@@ -79,7 +79,6 @@ bool JavaLauncher::prepare() {
     // looked for (beside the program, then in the current folder, as the
     // system's image loader looks) and before any other relative path is.
     if (!enterWorkingDirectory(settingsFile, splashWindow)) return false;
-    showSplashUnlessSwitchedOff(*this, settingsFile);
 
     LaunchSettings settings;
     if (!readSettings(settingsFile, splashWindow, settings)) return false;
@@ -128,6 +127,11 @@ bool JavaLauncher::prepare() {
         noteRuntime(runtime.home.text(), version.text());
     }
     vmLibraryPath.swap(runtime.vmLibrary);
+    // The splash screen comes once the runtime is known: the process's DPI
+    // awareness follows the runtime's version, and must be set before the
+    // first window is made.
+    if (!setDpiAwareness(settingsFile, runtime.home.text(), vmOptions)) return false;
+    showSplashUnlessSwitchedOff(*this, settingsFile);
     return true;
 }
 

@@ -122,6 +122,15 @@ HWND SplashScreen::create(const char* bitmapFile, bool shadow) {
 
     int width, height;
     if (!registered || !bitmapSize(bitmap_.get(), width, height)) return 0;
+    // A bitmap is made for 96 DPI: at the screen's DPI, as a DPI-aware
+    // process sees it, it takes as much of the screen as it would at 96.
+    HDC screen = GetDC(0);
+    int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    if (screen) ReleaseDC(0, screen);
+    if (dpi > 0) {
+        width = MulDiv(width, dpi, 96);
+        height = MulDiv(height, dpi, 96);
+    }
     // Signed arithmetic: a bitmap larger than the screen gets a negative
     // position, and the division truncates toward zero.
     int left = (GetSystemMetrics(SM_CXFULLSCREEN) - width) / 2;
@@ -171,8 +180,13 @@ LRESULT SplashScreen::onPaint() {
     PaintScope paint(window_);
     MemoryContext memory(paint.context(), bitmap_.get());
     int width, height;
-    if (memory.get() && bitmapSize(bitmap_.get(), width, height)) {
-        BitBlt(paint.context(), 0, 0, width, height, memory.get(), 0, 0, SRCCOPY);
+    RECT shown;
+    if (memory.get() && bitmapSize(bitmap_.get(), width, height) && GetClientRect(window_, &shown)) {
+        // Scaled to the window, which is the bitmap's size at the screen's
+        // DPI, averaging the pixels. (No brush takes part in a copy, so the
+        // brush origin that HALFTONE wants set does not matter.)
+        SetStretchBltMode(paint.context(), HALFTONE);
+        StretchBlt(paint.context(), 0, 0, shown.right, shown.bottom, memory.get(), 0, 0, width, height, SRCCOPY);
     }
     return 0;
 }

@@ -120,6 +120,8 @@ void RegistryKey::close() { handle_ = 0; }
 
 bool isCommandLineSpace(unsigned short unit) { return unit == ' ' || (unit >= 9 && unit <= 13); }
 
+bool setDpiAwareness(const SettingsFile&, const char*, const StringList&) { return true; }
+
 void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 
 void destroySplashScreen(JavaLauncher&) {}

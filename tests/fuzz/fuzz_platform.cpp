@@ -77,6 +77,8 @@ bool RegistryKey::readString(const char*, String&) const { return false; }
 bool RegistryKey::subkeyNames(StringList&) const { return true; }
 void RegistryKey::close() { handle_ = 0; }
 bool isCommandLineSpace(unsigned short unit) { return unit == ' '; }
+bool setDpiAwareness(const SettingsFile&, const char*, const StringList&) { return true; }
+
 void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 void destroySplashScreen(JavaLauncher&) {}
 bool loadVmLibrary(const char*, VmLibrary&, WindowHandle) { return false; }

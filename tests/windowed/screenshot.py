@@ -2,8 +2,8 @@
 
     screenshot.py [box] [gives-way]     (both when none is named)
 
-box: docs/tandemw.png, the splash screen with the error box it shows when no
-Java runtime is found, in front of it; cut to the splash window and the box,
+box: docs/tandemw.png, the splash screen with the error box it shows when the
+Java VM refuses an option, in front of it; cut to the splash window and the box,
 with a margin.
 gives-way: docs/tandemw-gives-way.png, two moments of one launch side by
 side: the splash screen while main waits, then the window that main shows (the
@@ -132,10 +132,17 @@ def box_picture(driver, folder, scratch):
     program = os.path.join(folder, "Viewer.exe")
     subprocess.run(["cp", os.path.join(winrun.dist("x64"), "tandemw.exe"), program], check=True)
     with open(os.path.join(folder, "Viewer.ini"), "w", newline="") as f:
-        f.write(windowed_test.ini(splash="splash.bmp", shadow="true").replace(
-            "[Java Runtime Environment]\r\n", "[Java Runtime Environment]\r\nMinimum Version=1.8\r\n"))
+        f.write(windowed_test.ini(splash="splash.bmp", shadow="true", params="-Xfoo"))
     with open(os.path.join(folder, "splash.bmp"), "wb") as f:
         f.write(bmp(picture()))
+    # The splash screen shows once a runtime is found; this one's VM refuses
+    # an option.
+    runtime = os.path.join(folder, "jre", "bin")
+    os.makedirs(os.path.join(runtime, "client"))
+    open(os.path.join(runtime, "java.dll"), "wb").close()
+    subprocess.run(["cp", os.path.join(winrun.testbin("x64"), "jvm.dll"), os.path.join(runtime, "client")], check=True)
+    with open(os.path.join(runtime, "client", "jvm.control"), "w") as f:
+        f.write("create-fails-saying\r\nsays=Unrecognized option: -Xfoo\r\n")
     command = b'"' + winrun.windows_path(program).encode("latin-1") + b'"'
     screen_file = os.path.join(scratch, "screen.bmp")
     # The driver saves the screen as Windows draws it, a second after the

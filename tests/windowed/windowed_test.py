@@ -83,7 +83,7 @@ def half(difference):
 class Case:
     def __init__(self, name, settings=None, files=None, args=b"", program="App.exe", cwd="",
                  boxes=(), splash=None, code=FAILED, control=None, log=None, probe=None, probes=0, after=None,
-                 gives_way=None, env=None, short=None):
+                 gives_way=None, env=None, short=None, dpi=None, screen_dpi=96):
         self.name = name
         self.settings = settings    # text of the settings file beside the program (winrun.Utf16: saved so)
         self.files = files or {}    # path in the case folder: bytes, DOUBLE, PROBE, or (cx, cy) -> bytes
@@ -107,15 +107,31 @@ class Case:
                                     # unless told otherwise; None: windows are not handed to one
         self.env = env or {}        # environment variables for the launcher ({dir} is the case folder)
         self.short = short          # a path in the case folder whose short form {short} stands for
+        self.dpi = dpi              # the trace's lines on the DPI awareness, exactly; None: not traced
+        self.screen_dpi = screen_dpi  # the screen's DPI (Wine's LogPixels) for the case
 
 
 NO_CLASS_PATH = b"Java Class Path was not specified in INI file."
 APP_BOX = object()  # the box that the double's main shows (main-box)
+
+
+def unloadable(folder=""):
+    """A private runtime whose VM library cannot be loaded: the launch fails once the splash screen shows."""
+    return {folder + "jre/bin/java.dll": b"", folder + "jre/bin/client/jvm.dll": b""}
+
+
+def unloadable_box(owner="splash", folder=""):
+    library = (folder + "jre/bin/client/jvm.dll").replace("/", "\\")
+    return (b"Failed to load Java VM library: {dir}\\" + library.encode() + b" (errno = 193).\n", owner)
+
+
 SMALL = {"s.bmp": bitmap(40, 30)}
+SPLASHED = dict(unloadable(), **SMALL)
+HELD = unloadable_box()
 
 
 def splash_settings(shadow="true", name="s.bmp"):
-    return ini(class_path=None, splash=name, shadow=shadow)
+    return ini(splash=name, shadow=shadow)
 
 
 def shown(style=SHADOW_CLASS, size=(40, 30)):
@@ -140,65 +156,69 @@ def launched(args=(), main=(), options=()):
 CASES = [
     # Boxes before and under the splash screen.
     Case("no settings: unowned box, no splash", boxes=[(b"INI file {dir}\\App.ini was not found.", "none")]),
-    Case("settings failure under the splash: box owned by it", settings=splash_settings(), files=SMALL,
-         boxes=[(NO_CLASS_PATH, "splash")], splash=shown()),
+    # The splash screen shows once the runtime is found, in the DPI awareness
+    # that the runtime's version asks for.
+    Case("a settings failure: before the splash, unowned box", settings=ini(class_path=None, splash="s.bmp"),
+         files=SPLASHED, boxes=[(NO_CLASS_PATH, "none")]),
+    Case("a failure once the runtime is found: under the splash, box owned by it", settings=splash_settings(),
+         files=SPLASHED, boxes=[HELD], splash=shown()),
     Case("a failure after the VM library is loaded: owned by the splash, splash shown during creation",
          settings=ini(splash="s.bmp"), files=with_runtime(SMALL), control="create-fails",
          boxes=[(b"JNI exception: failed to create the Java VM.\n", "splash")], splash=shown(PLAIN_CLASS),
          log=launched()[:3], probe=["create splash=visible"]),
 
     # The switch: exact whole arguments only, and it still reaches main.
-    Case("-nosplash: no splash, unowned box", settings=splash_settings(), files=SMALL, args=b"-nosplash",
-         boxes=[(NO_CLASS_PATH, "none")]),
-    Case("/nosplash among other arguments", settings=splash_settings(), files=SMALL, args=b"a /nosplash b",
-         boxes=[(NO_CLASS_PATH, "none")]),
-    Case("-NOSPLASH is no switch", settings=splash_settings(), files=SMALL, args=b"-NOSPLASH",
-         boxes=[(NO_CLASS_PATH, "splash")], splash=shown()),
-    Case("-nosplashx is no switch", settings=splash_settings(), files=SMALL, args=b"-nosplashx",
-         boxes=[(NO_CLASS_PATH, "splash")], splash=shown()),
+    Case("-nosplash: no splash, unowned box", settings=splash_settings(), files=SPLASHED, args=b"-nosplash",
+         boxes=[unloadable_box("none")]),
+    Case("/nosplash among other arguments", settings=splash_settings(), files=SPLASHED, args=b"a /nosplash b",
+         boxes=[unloadable_box("none")]),
+    Case("-NOSPLASH is no switch", settings=splash_settings(), files=SPLASHED, args=b"-NOSPLASH",
+         boxes=[HELD], splash=shown()),
+    Case("-nosplashx is no switch", settings=splash_settings(), files=SPLASHED, args=b"-nosplashx",
+         boxes=[HELD], splash=shown()),
     Case("the switch is passed to main", settings=ini(splash="s.bmp"), files=with_runtime(SMALL),
          args=b"-nosplash x", code=0, log=launched(("-nosplash", "x")),
          probe=["create splash=none", "destroy splash=none"]),
 
     # The shadow: "true" exactly.
-    Case("shadow True", settings=splash_settings("True"), files=SMALL, boxes=[(NO_CLASS_PATH, "splash")],
+    Case("shadow True", settings=splash_settings("True"), files=SPLASHED, boxes=[HELD],
          splash=shown(PLAIN_CLASS)),
-    Case("shadow 1", settings=splash_settings("1"), files=SMALL, boxes=[(NO_CLASS_PATH, "splash")],
+    Case("shadow 1", settings=splash_settings("1"), files=SPLASHED, boxes=[HELD],
          splash=shown(PLAIN_CLASS)),
-    Case("shadow empty", settings=splash_settings(""), files=SMALL, boxes=[(NO_CLASS_PATH, "splash")],
+    Case("shadow empty", settings=splash_settings(""), files=SPLASHED, boxes=[HELD],
          splash=shown(PLAIN_CLASS)),
 
     # Placement.
     Case("larger than the screen: negative, truncated toward zero", settings=splash_settings(),
-         files={"s.bmp": lambda cx, cy: bitmap(cx + 3, cy + 3)}, boxes=[(NO_CLASS_PATH, "splash")],
+         files={**unloadable(), "s.bmp": lambda cx, cy: bitmap(cx + 3, cy + 3)}, boxes=[HELD],
          splash=shown(size=lambda cx, cy: (cx + 3, cy + 3))),
     Case("odd differences drop the half pixel", settings=splash_settings(),
-         files={"s.bmp": lambda cx, cy: bitmap(cx - 723, cy - 7)}, boxes=[(NO_CLASS_PATH, "splash")],
+         files={**unloadable(), "s.bmp": lambda cx, cy: bitmap(cx - 723, cy - 7)}, boxes=[HELD],
          splash=shown(size=lambda cx, cy: (cx - 723, cy - 7))),
 
     # The bitmap file.
     Case("a relative name is taken from the current folder", program="app/App.exe", cwd="work",
-         settings=splash_settings(name="pics\\s.bmp"), files={"work/pics/s.bmp": bitmap(40, 30)},
-         boxes=[(NO_CLASS_PATH, "splash")], splash=shown()),
+         settings=splash_settings(name="pics\\s.bmp"), files={**unloadable("app/"), "work/pics/s.bmp": bitmap(40, 30)},
+         boxes=[unloadable_box(folder="app/")], splash=shown()),
     Case("%EXEDIR% names the program's folder from any current folder", program="app/App.exe", cwd="work",
-         settings=splash_settings(name="%EXEDIR%\\s.bmp"), files={"app/s.bmp": bitmap(40, 30)},
-         boxes=[(NO_CLASS_PATH, "splash")], splash=shown()),
+         settings=splash_settings(name="%EXEDIR%\\s.bmp"), files={**unloadable("app/"), "app/s.bmp": bitmap(40, 30)},
+         boxes=[unloadable_box(folder="app/")], splash=shown()),
     # The image loader searches for a relative name: the program's folder first.
     Case("a relative name is also found in the program's folder", program="app/App.exe", cwd="work",
-         settings=splash_settings(name="pics\\s.bmp"), files={"app/pics/s.bmp": bitmap(40, 30)},
-         boxes=[(NO_CLASS_PATH, "splash")], splash=shown()),
+         settings=splash_settings(name="pics\\s.bmp"), files={**unloadable("app/"), "app/pics/s.bmp": bitmap(40, 30)},
+         boxes=[unloadable_box(folder="app/")], splash=shown()),
     # The working folder is the current one before the bitmap is looked for.
     Case("Working Directory: a relative name is found in it", program="app/App.exe", cwd="work",
-         settings=ini(class_path=None, splash="pics\\s.bmp", working="%EXEDIR%\\..\\data"),
-         files={"data/pics/s.bmp": bitmap(40, 30), "work/x": b""},
-         boxes=[(NO_CLASS_PATH, "splash")], splash=shown(PLAIN_CLASS)),
+         settings=ini(splash="pics\\s.bmp", working="%EXEDIR%\\..\\data"),
+         files={**unloadable("app/"), "data/pics/s.bmp": bitmap(40, 30), "work/x": b""},
+         boxes=[unloadable_box(folder="app/")], splash=shown(PLAIN_CLASS)),
     Case("Working Directory: a folder that is not there is told, before any splash", program="app/App.exe",
          settings=ini(splash="%EXEDIR%\\s.bmp", working="%EXEDIR%\\gone"), files={"app/s.bmp": bitmap(40, 30)},
          boxes=[(b"Working Directory {dir}\\app\\gone in INI file was not found.", "none")]),
     Case("a missing bitmap: no window, unowned box", settings=splash_settings(name="none.bmp"),
-         boxes=[(NO_CLASS_PATH, "none")]),
+         files=unloadable(), boxes=[unloadable_box("none")]),
     Case("a file that is no bitmap: no window, unowned box", settings=splash_settings(),
-         files={"s.bmp": b"BM but not really a bitmap\r\n"}, boxes=[(NO_CLASS_PATH, "none")]),
+         files={**unloadable(), "s.bmp": b"BM but not really a bitmap\r\n"}, boxes=[unloadable_box("none")]),
 
     # Broken bitmaps: no splash screen, and the launch goes on to main.
     Case("a bitmap of zero bytes", settings=ini(splash="s.bmp"), files=with_runtime({"s.bmp": b""}), code=0,
@@ -428,7 +448,54 @@ CASES += [
          control="main-prints", code=0, log=launched()),
     Case("a splash bitmap in a folder outside the code page, written in UTF-16",
          settings=winrun.Utf16(splash_settings(name="{dir}\\" + LUKASZ + "\\s.bmp")),
-         files={LUKASZ + "/s.bmp": bitmap(40, 30)}, boxes=[(NO_CLASS_PATH, "splash")], splash=shown()),
+         files={**unloadable(), LUKASZ + "/s.bmp": bitmap(40, 30)}, boxes=[HELD], splash=shown()),
+]
+
+
+def release(version):
+    """A runtime whose release file names version."""
+    return with_runtime({"jre/release": b'IMPLEMENTOR="Test"\nJAVA_VERSION="%s"\n' % version.encode()})
+
+
+def dpi_trace(version, setting, awareness, result):
+    return (["DPI Aware: " + setting,
+             "runtime's feature version (0: unknown): %d" % version, "DPI awareness: " + awareness]
+            + ([result] if result else []))
+
+
+def dpi_aware(value):
+    return ini().replace("Main Class=", "DPI Aware=%s\r\nMain Class=" % value)
+
+
+# Wine makes every process aware of each monitor's DPI and refuses to change
+# it (error 5): the trace shows what the launcher asked for, and that it asked.
+REFUSED = "DPI awareness not set, system error: 5"
+
+CASES += [
+    # The DPI awareness asked for, per version row and per setting.
+    Case("Java 8: DPI-aware at the system's DPI, as under its javaw.exe", settings=ini(), files=release("1.8.0_392"),
+         code=0, log=launched(), dpi=dpi_trace(8, "", "system", REFUSED)),
+    Case("Java 17: aware of each monitor's DPI", settings=ini(), files=release("17.0.2"), code=0, log=launched(),
+         dpi=dpi_trace(17, "", "per monitor", REFUSED)),
+    Case("Java 21 with sun.java2d.dpiaware: left to Java's AWT, nothing asked",
+         settings=ini(params="-Dsun.java2d.dpiaware=false"), files=release("21.0.1"), code=0,
+         log=launched(options=["-Dsun.java2d.dpiaware=false"]),
+         dpi=dpi_trace(21, "", "left to Java (sun.java2d.dpiaware)", None)),
+    Case("Java 20 with sun.java2d.dpiaware: aware of each monitor's DPI", settings=ini(params="-Dsun.java2d.dpiaware=false"),
+         files=release("20"), code=0, log=launched(options=["-Dsun.java2d.dpiaware=false"]),
+         dpi=dpi_trace(20, "", "per monitor", REFUSED)),
+    Case("no release file: aware of each monitor's DPI", settings=ini(), files=with_runtime(), code=0, log=launched(),
+         dpi=dpi_trace(0, "", "per monitor", REFUSED)),
+    Case("DPI Aware=false with Java 17: unaware", settings=dpi_aware("false"), files=release("17"), code=0,
+         log=launched(), dpi=dpi_trace(17, "false", "unaware", REFUSED)),
+    Case("DPI Aware=true with Java 8: aware of each monitor's DPI", settings=dpi_aware("true"),
+         files=release("1.8.0_392"), code=0, log=launched(), dpi=dpi_trace(8, "true", "per monitor", REFUSED)),
+
+    # The splash bitmap at the screen's DPI: main waits with it up.
+    Case("144 DPI: the bitmap at 150 %", screen_dpi=144, settings=ini(splash="s.bmp"), files=with_runtime(SMALL),
+         control="main-wait=1000", code=0, splash=shown(PLAIN_CLASS, size=(60, 45))),
+    Case("120 DPI: the bitmap at 125 %, rounded", screen_dpi=120, settings=ini(splash="s.bmp"),
+         files=with_runtime(SMALL), control="main-wait=1000", code=0, splash=shown(PLAIN_CLASS, size=(50, 38))),
 ]
 
 
@@ -556,6 +623,13 @@ def check(case, arch, folder, screen, lines, short):
         want = [line.replace("{dir}", place.decode("latin-1")) for line in expected]
         if got != want:
             problems.append("%s:\n      got  %r\n      want %r" % (os.path.basename(path), got, want))
+    if case.dpi is not None:
+        path = os.path.join(folder, "trace.txt")
+        traced = [l.split(" ms  ", 1)[-1] for l in
+                  (open(path, "rb").read().decode("latin-1").splitlines() if os.path.exists(path) else [])]
+        got = [l for l in traced if l.startswith(("DPI ", "runtime's feature version"))]
+        if got != case.dpi:
+            problems.append("the trace on DPI awareness:\n      got  %r\n      want %r" % (got, case.dpi))
     for relative, expected in case.after.items():
         path = os.path.join(folder, relative)
         got = open(path, "rb").read() if os.path.isfile(path) else None
@@ -657,6 +731,17 @@ def hand_windows_to_a_window_manager(yes, scratch):
                            "\"Managed\"=\"%s\"\n" % ("Y" if yes else "N"), scratch)
 
 
+def measure_screen(arch):
+    metrics = [l for l in driver(arch, "metrics") if l.startswith("fullscreen ")]
+    return tuple(int(v) for v in metrics[0].split()[1:])
+
+
+def set_screen_dpi(dpi, scratch):
+    """Wine's screen DPI (its LogPixels) for the programs started from now on."""
+    winrun.import_registry("REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"
+                           "\"LogPixels\"=dword:%08x\n" % dpi, scratch)
+
+
 def main():
     arch = sys.argv[1]
     pattern = sys.argv[2] if len(sys.argv) > 2 else ""
@@ -668,8 +753,7 @@ def main():
     scratch = tempfile.mkdtemp(prefix="tandemw-registry-")
     managed = False
     hand_windows_to_a_window_manager(managed, scratch)
-    metrics = [l for l in driver(arch, "metrics") if l.startswith("fullscreen ")]
-    screen = tuple(int(v) for v in metrics[0].split()[1:])
+    screen = measure_screen(arch)
 
     def attempt(case):
         folder = tempfile.mkdtemp(prefix="tandemw-")
@@ -683,12 +767,15 @@ def main():
                 command_line += b" " + case.args
             log = winrun.windows_path(os.path.join(folder, "jre/bin/client/double/jvm.log"))
             env = {name: value.replace("{dir}", winrun.windows_path(folder)) for name, value in case.env.items()}
+            if case.dpi is not None:
+                env["TANDEM_TRACE"] = winrun.windows_path(os.path.join(folder, "trace.txt"))
             short = winrun.short_form(os.path.join(folder, case.short), env) if case.short else ""
             lines = driver(arch, "run", "60000", command_line.hex(), "0", "-", log, cwd=cwd, env=env)
             problems = check(case, arch, folder, screen, lines, short)
             # Nothing is written: not the settings file, not the bitmap, not the
             # folder; only an error log (and its folder) where one is named.
             after = winrun.folder_state(folder)
+            after.pop("trace.txt", None)
             for relative in case.after:
                 for name in (os.path.normpath(relative), os.path.dirname(os.path.normpath(relative))):
                     before.pop(name, None)
@@ -703,10 +790,17 @@ def main():
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 
+    dpi = 96
     for case in CASES:
         if pattern not in case.name:
             continue
         started = time.time()
+        if case.screen_dpi != dpi:
+            dpi = case.screen_dpi
+            set_screen_dpi(dpi, scratch)
+            # The caption and the task bar take more pixels: the area that
+            # the splash screen is centred on changes with the DPI.
+            screen = measure_screen(arch)
         if managed != (case.gives_way is not None):
             managed = not managed
             hand_windows_to_a_window_manager(managed, scratch)
@@ -721,6 +815,8 @@ def main():
             print("    slow once (%s); measured again" % problems[0])
             problems = attempt(case)
         report("%s (%.1f s)" % (case.name, time.time() - started), problems)
+    if dpi != 96:
+        set_screen_dpi(96, scratch)
     for name, function in RACES:
         if pattern in name:
             report.check(name, function, arch)
