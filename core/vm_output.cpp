@@ -1,5 +1,6 @@
 #include "vm_output.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include "format.h"
@@ -91,7 +92,9 @@ void noteRuntime(const char* home, const char* version) {
         (*version && (!header.append(" (") || !header.append(version) || !header.append(')')))) {
         return;
     }
+    char* before = output.header;
     output.header = header.release();
+    free(before);
 }
 
 void startErrorLogEntry() {
