@@ -128,21 +128,28 @@ def side_by_side(left, right, gap=56):
     return [left[y] + between[y] + right[y] for y in range(height)]
 
 
-def box_picture(driver, folder, scratch):
+def lay_out(folder, splash, control, params=None):
+    """Viewer.exe (the x64 tandemw.exe) with its settings, the splash bitmap's
+    rows and a private runtime whose VM library is the double, told control."""
     program = os.path.join(folder, "Viewer.exe")
     subprocess.run(["cp", os.path.join(winrun.dist("x64"), "tandemw.exe"), program], check=True)
     with open(os.path.join(folder, "Viewer.ini"), "w", newline="") as f:
-        f.write(windowed_test.ini(splash="splash.bmp", shadow="true", params="-Xfoo"))
+        f.write(windowed_test.ini(splash="splash.bmp", shadow="true", params=params))
     with open(os.path.join(folder, "splash.bmp"), "wb") as f:
-        f.write(bmp(picture()))
-    # The splash screen shows once a runtime is found; this one's VM refuses
-    # an option.
+        f.write(bmp(splash))
     runtime = os.path.join(folder, "jre", "bin")
     os.makedirs(os.path.join(runtime, "client"))
     open(os.path.join(runtime, "java.dll"), "wb").close()
     subprocess.run(["cp", os.path.join(winrun.testbin("x64"), "jvm.dll"), os.path.join(runtime, "client")], check=True)
     with open(os.path.join(runtime, "client", "jvm.control"), "w") as f:
-        f.write("create-fails-saying\r\nsays=Unrecognized option: -Xfoo\r\n")
+        f.write(control)
+    return program
+
+
+def box_picture(driver, folder, scratch):
+    # The splash screen shows once a runtime is found; this one's VM refuses
+    # an option.
+    program = lay_out(folder, picture(), "create-fails-saying\r\nsays=Unrecognized option: -Xfoo\r\n", "-Xfoo")
     command = b'"' + winrun.windows_path(program).encode("latin-1") + b'"'
     screen_file = os.path.join(scratch, "screen.bmp")
     # The driver saves the screen as Windows draws it, a second after the
@@ -158,19 +165,8 @@ def box_picture(driver, folder, scratch):
 
 
 def gives_way_picture(driver, folder, scratch):
-    program = os.path.join(folder, "Viewer.exe")
-    subprocess.run(["cp", os.path.join(winrun.dist("x64"), "tandemw.exe"), program], check=True)
-    with open(os.path.join(folder, "Viewer.ini"), "w", newline="") as f:
-        f.write(windowed_test.ini(splash="splash.bmp", shadow="true"))
-    with open(os.path.join(folder, "splash.bmp"), "wb") as f:
-        f.write(bmp(picture(400, 240)))
-    runtime = os.path.join(folder, "jre", "bin")
-    os.makedirs(os.path.join(runtime, "client"))
-    open(os.path.join(runtime, "java.dll"), "wb").close()
-    subprocess.run(["cp", os.path.join(winrun.testbin("x64"), "jvm.dll"), os.path.join(runtime, "client")], check=True)
     # main waits with the splash screen up, then shows its window for a while.
-    with open(os.path.join(runtime, "client", "jvm.control"), "w") as f:
-        f.write("main-wait=4000\r\nmain-window=4000\r\n")
+    program = lay_out(folder, picture(400, 240), "main-wait=4000\r\nmain-window=4000\r\n")
     command = b'"' + winrun.windows_path(program).encode("latin-1") + b'"'
     shots = [os.path.join(scratch, "splash.bmp"), os.path.join(scratch, "window.bmp")]
 
