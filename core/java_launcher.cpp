@@ -178,11 +178,9 @@ size_t requestedStackSize(const StringList& vmOptions) {
     unsigned long long size = 0;
     for (int i = 0; i < vmOptions.count(); ++i) {
         for (const auto& form : forms) {
-            const char* option = vmOptions.at(i);
-            const char* name = form.name;
-            while (*name && *name == *option) ++name, ++option;
-            if (*name) continue;
-            size = readStackSize(option, form.shift, size) ? (size + 1023) & ~1023ull : 0;
+            const char* value = textAfter(vmOptions.at(i), form.name);
+            if (!value) continue;
+            size = readStackSize(value, form.shift, size) ? (size + 1023) & ~1023ull : 0;
         }
     }
     return static_cast<size_t>(size);

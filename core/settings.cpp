@@ -207,14 +207,6 @@ bool appendExpanded(StringList& list, const char* prefix, const char* value, con
 
 const char modulePathOption[] = "--module-path=";
 
-// The part of text after start, or null when text does not begin with it.
-const char* textAfter(const char* text, const char* start) {
-    for (; *start; ++text, ++start) {
-        if (*text != *start) return 0;
-    }
-    return text;
-}
-
 // True when the parameter at index is java's "-p" or "--module-path" with
 // the path in the next parameter: the VM takes a module path only as one
 // option, "--module-path=PATH", which the two then become.

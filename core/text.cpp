@@ -21,6 +21,13 @@ const char* findLastChar(const char* text, char c) {
     return found;
 }
 
+const char* textAfter(const char* text, const char* start) {
+    for (; *start; ++text, ++start) {
+        if (*text != *start) return 0;
+    }
+    return text;
+}
+
 const char emptyText[1] = "";
 
 String::~String() {

@@ -21,6 +21,9 @@ const char* nextChar(const char* p);
 // Last occurrence of c in text scanning by characters, or null.
 const char* findLastChar(const char* text, char c);
 
+// The part of text after start, or null when text does not begin with it.
+const char* textAfter(const char* text, const char* start);
+
 class String;
 
 // The folder of path up to and including its last backslash; out is left as

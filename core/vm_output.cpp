@@ -168,10 +168,8 @@ namespace {
 bool errorFileOption(const StringList& vmOptions, const char* id, String& out) {
     bool given = false;
     for (int i = 0; i < vmOptions.count(); ++i) {
-        const char* p = vmOptions.at(i);
-        const char* prefix = "-XX:ErrorFile=";
-        while (*prefix && *prefix == *p) ++prefix, ++p;
-        if (*prefix) continue;
+        const char* p = textAfter(vmOptions.at(i), "-XX:ErrorFile=");
+        if (!p) continue;
         given = true;
         out.clear();
         for (; *p; ++p) {

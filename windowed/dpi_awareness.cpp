@@ -2,24 +2,16 @@
 
 namespace {
 
-// The length of the start that text shares with prefix, when that is all of
-// prefix; -1 otherwise.
-int startsWith(const char* text, const char* prefix) {
-    int length = 0;
-    while (prefix[length] && text[length] == prefix[length]) ++length;
-    return prefix[length] ? -1 : length;
-}
-
 bool sameText(const char* text, const char* other) {
-    int length = startsWith(text, other);
-    return length >= 0 && !text[length];
+    const char* rest = textAfter(text, other);
+    return rest && !*rest;
 }
 
 // True when an option sets the system property sun.java2d.dpiaware.
 bool namesDpiAwareProperty(const StringList& vmOptions) {
     static const char property[] = "-Dsun.java2d.dpiaware=";
     for (int i = 0; i < vmOptions.count(); ++i) {
-        if (startsWith(vmOptions.at(i), property) >= 0) return true;
+        if (textAfter(vmOptions.at(i), property)) return true;
     }
     return false;
 }
