@@ -37,7 +37,7 @@ void showError(WindowHandle, const char* message) { printError(message); }
 bool isCommandLineSpace(unsigned short unit) { return unit < 0x80 && isAsciiSpace(static_cast<unsigned char>(unit)); }
 
 // Its process keeps the system's default awareness.
-bool setDpiAwareness(const SettingsFile&, const char*, const StringList&) { return true; }
+bool setDpiAwareness(const SettingsFile&, const VersionNumber&, const StringList&) { return true; }
 
 void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 

@@ -118,19 +118,21 @@ bool JavaLauncher::prepare() {
     trace("runtime found by", stepNames[runtime.step]);
     trace("runtime", runtime.home.text());
     trace("VM library", runtime.vmLibrary.text());
+    // The windowed program names the version that the runtime's release file
+    // gives in its error log's header, and chooses its DPI awareness by it;
+    // the console program needs it for neither. All zero when unknown.
+    VersionNumber version;
+    bool versionKnown = !vmOutputReachesUser() && runtimeVersion(runtime.home.text(), version);
     if (errorLogOpen()) {
-        // The error log's header names the runtime, and the version that its
-        // release file gives.
-        String version;
-        VersionNumber number;
-        if (!runtimeVersion(runtime.home.text(), number) || !number.toText(version)) version.clear();
-        noteRuntime(runtime.home.text(), version.text());
+        String versionText;
+        if (!versionKnown || !version.toText(versionText)) versionText.clear();
+        noteRuntime(runtime.home.text(), versionText.text());
     }
     vmLibraryPath.swap(runtime.vmLibrary);
     // The splash screen comes once the runtime is known: the process's DPI
     // awareness follows the runtime's version, and must be set before the
     // first window is made.
-    if (!setDpiAwareness(settingsFile, runtime.home.text(), vmOptions)) return false;
+    if (!setDpiAwareness(settingsFile, version, vmOptions)) return false;
     showSplashUnlessSwitchedOff(*this, settingsFile);
     return true;
 }

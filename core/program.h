@@ -4,15 +4,16 @@
 struct JavaLauncher;
 struct SettingsFile;
 class StringList;
+struct VersionNumber;
 
 // White space for trimming the command line, a UTF-16 unit.
 bool isCommandLineSpace(unsigned short unit);
 
 // The windowed program gives its process the DPI awareness that the settings
-// and the runtime at runtimeHome (with a trailing backslash) ask for, before
-// its first window; false once a failure to read the setting has been told.
-// The console program: nothing, true.
-bool setDpiAwareness(const SettingsFile& settings, const char* runtimeHome, const StringList& vmOptions);
+// and the runtime's version (all zero when unknown) ask for, before its first
+// window; false once a failure to read the setting has been told. The console
+// program: nothing, true.
+bool setDpiAwareness(const SettingsFile& settings, const VersionNumber& runtimeVersion, const StringList& vmOptions);
 
 // Shows the splash screen that the settings file names, unless an argument
 // switches it off. The launch goes on whether or not one could be shown.

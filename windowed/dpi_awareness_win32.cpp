@@ -4,7 +4,6 @@
 #include "dpi_awareness.h"
 #include "platform.h"
 #include "program.h"
-#include "runtime_discovery.h"
 #include "settings.h"
 #include "trace.h"
 
@@ -29,14 +28,10 @@ bool applyAwareness(DpiAwareness awareness) {
 
 }  // namespace
 
-bool setDpiAwareness(const SettingsFile& settings, const char* runtimeHome, const StringList& vmOptions) {
+bool setDpiAwareness(const SettingsFile& settings, const VersionNumber& version, const StringList& vmOptions) {
     String setting;
     if (!readSetting(settings, "Java Runtime Environment", "DPI Aware", setting, 0)) return false;
     trace("DPI Aware", setting.text());
-    // The runtime's version, from its release file; left all zero when the
-    // file gives none.
-    VersionNumber version;
-    runtimeVersion(runtimeHome, version);
     traceNumber("runtime's feature version (0: unknown)", version.components[0]);
     DpiAwareness awareness = chooseDpiAwareness(setting.text(), version, vmOptions);
     trace("DPI awareness", awarenessNames[awareness]);

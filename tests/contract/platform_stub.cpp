@@ -120,7 +120,7 @@ void RegistryKey::close() { handle_ = 0; }
 
 bool isCommandLineSpace(unsigned short unit) { return unit == ' ' || (unit >= 9 && unit <= 13); }
 
-bool setDpiAwareness(const SettingsFile&, const char*, const StringList&) { return true; }
+bool setDpiAwareness(const SettingsFile&, const VersionNumber&, const StringList&) { return true; }
 
 void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 

@@ -77,7 +77,7 @@ bool RegistryKey::readString(const char*, String&) const { return false; }
 bool RegistryKey::subkeyNames(StringList&) const { return true; }
 void RegistryKey::close() { handle_ = 0; }
 bool isCommandLineSpace(unsigned short unit) { return unit == ' '; }
-bool setDpiAwareness(const SettingsFile&, const char*, const StringList&) { return true; }
+bool setDpiAwareness(const SettingsFile&, const VersionNumber&, const StringList&) { return true; }
 
 void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 void destroySplashScreen(JavaLauncher&) {}

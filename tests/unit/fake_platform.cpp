@@ -216,7 +216,7 @@ void showError(WindowHandle, const char* message) { fake.messages.push_back(mess
 
 bool isCommandLineSpace(unsigned short unit) { return unit < 0x80 && isAsciiSpace(static_cast<unsigned char>(unit)); }
 
-bool setDpiAwareness(const SettingsFile&, const char*, const StringList&) { return true; }
+bool setDpiAwareness(const SettingsFile&, const VersionNumber&, const StringList&) { return true; }
 
 void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 
