@@ -236,40 +236,44 @@ bool searchFile(const char* name, char* buffer, int size) {
     return length != 0 && length < static_cast<DWORD>(size);
 }
 
-bool readFileStart(const char* path, int limit, String& out) {
-    FileHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0));
+namespace {
+
+HANDLE openToRead(const char* path) {
+    return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, 0);
+}
+
+// Up to count bytes from the file's current position into out.
+bool readUpTo(HANDLE file, DWORD count, String& out) {
     String bytes;
     DWORD read = 0;
-    if (file.get() == INVALID_HANDLE_VALUE || !bytes.reserve(limit) ||
-        !ReadFile(file.get(), bytes.data(), static_cast<DWORD>(limit), &read, 0)) {
+    if (!bytes.reserve(static_cast<int>(count))) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }
+    if (!ReadFile(file, bytes.data(), count, &read, 0)) return false;
     bytes.setLength(static_cast<int>(read));
     out.swap(bytes);
     return true;
 }
 
+}  // namespace
+
+bool readFileStart(const char* path, int limit, String& out) {
+    FileHandle file(openToRead(path));
+    return file.get() != INVALID_HANDLE_VALUE && readUpTo(file.get(), static_cast<DWORD>(limit), out);
+}
+
 bool readWholeFile(const char* path, int limit, String& out) {
-    FileHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0));
+    FileHandle file(openToRead(path));
     LARGE_INTEGER size;
     if (file.get() == INVALID_HANDLE_VALUE || !GetFileSizeEx(file.get(), &size)) return false;
     if (size.QuadPart > limit) {
         SetLastError(ERROR_FILE_TOO_LARGE);
         return false;
     }
-    String bytes;
-    DWORD wanted = static_cast<DWORD>(size.QuadPart), read = 0;
-    if (!bytes.reserve(static_cast<int>(wanted))) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return false;
-    }
     // A file that grew since its size was read is read as it was then.
-    if (!ReadFile(file.get(), bytes.data(), wanted, &read, 0)) return false;
-    bytes.setLength(static_cast<int>(read));
-    out.swap(bytes);
-    return true;
+    return readUpTo(file.get(), static_cast<DWORD>(size.QuadPart), out);
 }
 
 bool listFiles(const char* folder, StringList& names) {
