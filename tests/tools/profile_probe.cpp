@@ -14,14 +14,10 @@
 #include "platform.h"
 #include "profile.h"
 #include "program.h"
-#include "trace.h"
 
 // What the launcher's platform layer needs of a program.
 void showError(WindowHandle, const char* message) { fputs(message, stderr); }
 void waitForThread(void* thread) { WaitForSingleObject(thread, INFINITE); }
-// The probe writes no trace.
-bool tracing() { return false; }
-void trace(const char*, const char*) {}
 
 namespace {
 

@@ -1,0 +1,37 @@
+#include "file_find.h"
+
+#include "code_page.h"
+#include "win32.h"
+
+bool fileExists(const char* path) {
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA(path, &data);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return true;
+}
+
+bool listFiles(const char* folder, StringList& names) {
+    SetLastError(ERROR_SUCCESS);
+    String pattern, widePattern, name;
+    WIN32_FIND_DATAW found;
+    if (!pattern.assign(folder) || !pattern.append("\\*") || !widen(pattern.text(), widePattern)) return false;
+    HANDLE search = FindFirstFileW(units(widePattern), &found);
+    if (search == INVALID_HANDLE_VALUE) return true;
+    bool listed = true;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        listed = narrowExactly(found.cFileName, static_cast<int>(lstrlenW(found.cFileName)), name) &&
+                 names.append(name.text(), name.length());
+    } while (listed && FindNextFileW(search, &found));
+    FindClose(search);
+    return listed;
+}
+
+bool writtenSinceStart(const char* path) {
+    WIN32_FILE_ATTRIBUTE_DATA file;
+    FILETIME created, exited, kernel, user;
+    return GetFileAttributesExA(path, GetFileExInfoStandard, &file) &&
+           GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user) &&
+           CompareFileTime(&file.ftLastWriteTime, &created) >= 0;
+}

@@ -1,0 +1,84 @@
+#include "paths.h"
+
+#include "../trace.h"
+#include "code_page.h"
+#include "win32.h"
+
+namespace {
+
+// The short form of a path in terminated UTF-16, narrowed exactly. False
+// when the path has none (it does not exist, or memory runs out), or when
+// that form is outside the code page too: a volume without short names gives
+// the path back as it is.
+bool narrowShortForm(const WCHAR* path, String& out) {
+    DWORD size = GetShortPathNameW(path, 0, 0);
+    String buffer;
+    if (size == 0 || !buffer.reserve(static_cast<int>(size) * 2)) return false;
+    DWORD length = GetShortPathNameW(path, reinterpret_cast<WCHAR*>(buffer.data()), size);
+    return length != 0 && length < size && narrowExactly(units(buffer), static_cast<int>(length), out);
+}
+
+bool isSeparator(WCHAR unit) { return unit == '\\' || unit == '/'; }
+
+}  // namespace
+
+bool narrowPath(const unsigned short* text, int length, String& out) {
+    const WCHAR* path = reinterpret_cast<const WCHAR*>(text);
+    SetLastError(ERROR_SUCCESS);
+    if (narrowExactly(path, length, out)) return true;
+    if (GetLastError() != outsideCodePage) return false;
+    // out holds the path for showing from here on. The path is copied once,
+    // with room for its terminator; each folder of it is then ended in place.
+    String whole, narrow, rest;
+    if (!whole.reserve(length * 2 + 1)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    WCHAR* copy = reinterpret_cast<WCHAR*>(whole.data());
+    memcpy(copy, path, static_cast<size_t>(length) * 2);
+    copy[length] = 0;
+    // The longest folder that exists, from the end: its short form, then the
+    // rest as written. A shorter one would leave more of the path as written.
+    bool named = false;
+    for (int end = length; end > 0; --end) {
+        if (!isSeparator(copy[end - 1])) continue;
+        WCHAR kept = copy[end];
+        copy[end] = 0;
+        bool exists = narrowShortForm(copy, narrow);
+        copy[end] = kept;
+        if (!exists) continue;
+        named = narrowExactly(path + end, length - end, rest) && narrow.append(rest.text(), rest.length());
+        break;
+    }
+    // Else the whole path, whose own name the code page lacks.
+    if (!named && !narrowShortForm(copy, narrow)) {
+        SetLastError(outsideCodePage);
+        return false;
+    }
+    String line;
+    if (tracing() && line.assign("short form of ") && line.append(out.text())) trace(line.text(), narrow.text());
+    out.swap(narrow);
+    return true;
+}
+
+bool narrowPaths(const unsigned short* value, int count, String& out) {
+    String paths, path;
+    for (int start = 0;;) {
+        int end = start;
+        while (end < count && value[end] != ';') ++end;
+        if (!narrowPath(value + start, end - start, path) ||
+            !paths.append(path.text(), path.length())) {
+            return false;
+        }
+        if (end == count) break;
+        if (!paths.append(';')) return false;
+        start = end + 1;
+    }
+    out.swap(paths);
+    return true;
+}
+
+bool searchFile(const char* name, char* buffer, int size) {
+    DWORD length = SearchPathA(0, name, 0, static_cast<DWORD>(size), buffer, 0);
+    return length != 0 && length < static_cast<DWORD>(size);
+}
