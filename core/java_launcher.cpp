@@ -1,6 +1,7 @@
 #include "java_launcher.h"
 
 #include "arguments.h"
+#include "fast_start.h"
 #include "image_machine.h"
 #include "jvm.h"
 #include "platform.h"
@@ -48,6 +49,24 @@ bool makeRuntimeRequest(const char* programPath, const LaunchSettings& settings,
     request.currentMaximum = settings.currentMaximum;
     request.machine = programMachine;
     return directoryOfPath(programPath, request.programFolder);
+}
+
+// The fast start options for the runtime found, behind the others. False
+// only when memory runs out.
+bool addFastStart(const char* programPath, const LaunchSettings& settings, const FoundRuntime& runtime,
+                  const RuntimeRelease& release, StringList& vmOptions) {
+    String folder, name;
+    if (!fastStartFolder(programPath, settings.fastStartFolder, folder, name)) return false;
+    if (folder.empty()) return true;
+    FastStartRequest request;
+    request.mode = settings.fastStart;
+    request.runtimeHome = runtime.home.text();
+    request.vmLibrary = runtime.vmLibrary.text();
+    request.version = release.version;
+    request.openJ9 = release.openJ9;
+    request.folder = folder.text();
+    request.name = name.text();
+    return addFastStartOptions(request, vmOptions);
 }
 
 // The names of the search's steps, for the trace.
@@ -118,15 +137,23 @@ bool JavaLauncher::prepare() {
     trace("runtime found by", stepNames[runtime.step]);
     trace("runtime", runtime.home.text());
     trace("VM library", runtime.vmLibrary.text());
-    // The windowed program names the version that the runtime's release file
-    // gives in its error log's header, and chooses its DPI awareness by it;
-    // the console program needs it for neither. All zero when unknown.
-    VersionNumber version;
-    bool versionKnown = !vmOutputReachesUser() && runtimeVersion(runtime.home.text(), version);
+    // The runtime's release file, read once: the windowed program names its
+    // version in its error log's header, and chooses its DPI awareness by
+    // it; fast start chooses its options by it. The console program without
+    // fast start needs it for nothing. All zero when unknown.
+    RuntimeRelease release;
+    bool versionKnown = (!vmOutputReachesUser() || settings.fastStart != fastStartOff) &&
+                        readRuntimeRelease(runtime.home.text(), release);
+    const VersionNumber& version = release.version;
     if (errorLogOpen()) {
         String versionText;
         if (!versionKnown || !version.toText(versionText)) versionText.clear();
         noteRuntime(runtime.home.text(), versionText.text());
+    }
+    if (settings.fastStart != fastStartOff &&
+        !addFastStart(programPath.text(), settings, runtime, release, vmOptions)) {
+        reportOutOfMemory(splashWindow);
+        return false;
     }
     vmLibraryPath.swap(runtime.vmLibrary);
     // The splash screen comes once the runtime is known: the process's DPI

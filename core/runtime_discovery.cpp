@@ -4,10 +4,39 @@
 #include "platform.h"
 #include "trace.h"
 
-bool runtimeVersion(const char* home, VersionNumber& version) {
+namespace {
+
+// True when the release file's JVM_VARIANT line names OpenJ9, in any case
+// (JVM_VARIANT="Openj9"); a HotSpot runtime's says "Hotspot", or is missing.
+bool variantIsOpenJ9(const char* release) {
+    static const char name[] = "openj9";
+    for (const char* line = release; *line;) {
+        const char* p = textAfter(line, "JVM_VARIANT=");
+        for (; p && *p && *p != '\n'; ++p) {
+            int i = 0;
+            while (name[i] && (p[i] | 0x20) == name[i]) ++i;
+            if (!name[i]) return true;
+        }
+        while (*line && *line++ != '\n') {
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool readRuntimeRelease(const char* home, RuntimeRelease& out) {
     String path, release;
-    return path.assign(home) && path.append("release") && readFileStart(path.text(), 1 << 16, release) &&
-           releaseVersion(release.text(), version);
+    if (!path.assign(home) || !path.append("release") || !readFileStart(path.text(), 1 << 16, release)) return false;
+    out.openJ9 = variantIsOpenJ9(release.text());
+    return releaseVersion(release.text(), out.version);
+}
+
+bool runtimeVersion(const char* home, VersionNumber& version) {
+    RuntimeRelease release;
+    if (!readRuntimeRelease(home, release)) return false;
+    version = release.version;
+    return true;
 }
 
 namespace {

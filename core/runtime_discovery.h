@@ -55,6 +55,20 @@ struct FoundRuntime {
 // filled as far as a runtime was found.
 bool findRuntime(const RuntimeRequest& request, FoundRuntime& found);
 
+// What the "release" file of a runtime's folder says of the runtime.
+struct RuntimeRelease {
+    // All zero when the file gives none.
+    VersionNumber version;
+    // Its JVM_VARIANT line names OpenJ9.
+    bool openJ9;
+
+    RuntimeRelease() : openJ9(false) {}
+};
+
+// Reads the release file of a runtime's folder home (ending with a
+// backslash). False when it gives no version that can be read.
+bool readRuntimeRelease(const char* home, RuntimeRelease& out);
+
 // The version that the "release" file of a runtime's folder home (ending
 // with a backslash) gives. False when it has none that can be read.
 bool runtimeVersion(const char* home, VersionNumber& version);

@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include "arguments.h"
+#include "fast_start.h"
 #include "platform.h"
 #include "program.h"
 #include "trace.h"
@@ -12,6 +13,9 @@ const char* settingsDot(const char* modulePath) {
     // must not read C:\my.ini.
     return findLastChar(slash ? slash + 1 : modulePath, '.');
 }
+
+const char classPathOption[] = "-Djava.class.path=";
+const char modulePathOption[] = "--module-path=";
 
 bool settingsPathFromModulePath(const char* modulePath, String& out) {
     const char* dot = settingsDot(modulePath);
@@ -168,6 +172,10 @@ struct SettingKey {
     // taken off, since quotes in a path would name no file; one outside the
     // code page is named by its short form.
     ValueForm form;
+    // For a value that the launch can do without: what the trace says when
+    // no narrow path names it, and the launch goes on without. Null when
+    // the launch stops.
+    const char* withoutIt;
 };
 
 // The values the launch reads, in this order.
@@ -178,24 +186,42 @@ enum {
     minimumValue,
     maximumValue,
     userOptionsValue,
+    fastStartValue,
+    fastStartFolderValue,
     errorLogValue,
     valueCount
 };
 
+// An error log that no narrow path can name is no log, as one that cannot
+// be opened: the start goes on without it; and likewise fast start without
+// its folder.
 const SettingKey launchKeys[valueCount] = {
-    {"Class Path", "Class Path", pathValue},
-    {runtimeSection, "Virtual Machine Parameters", quotedValue},
-    {runtimeSection, "Main Class", plainValue},
-    {runtimeSection, "Minimum Version", plainValue},
-    {runtimeSection, "Maximum Version", plainValue},
-    {runtimeSection, "User VM Options", pathValue},
+    {"Class Path", "Class Path", pathValue, 0},
+    {runtimeSection, "Virtual Machine Parameters", quotedValue, 0},
+    {runtimeSection, "Main Class", plainValue, 0},
+    {runtimeSection, "Minimum Version", plainValue, 0},
+    {runtimeSection, "Maximum Version", plainValue, 0},
+    {runtimeSection, "User VM Options", pathValue, 0},
+    {runtimeSection, "Fast Start", plainValue, 0},
+    // Read only with fast start on.
+    {runtimeSection, "Fast Start Folder", pathValue, "outside the code page, and no short form names it: no fast start"},
     // Read by the windowed program alone, and last.
-    {runtimeSection, "Error Log", pathValue},
+    {runtimeSection, "Error Log", pathValue, "outside the code page, and no short form names it: no log"},
 };
 
-// An error log that no narrow path can name is no log, as one that cannot
-// be opened: the start goes on without it.
-const char noLogText[] = "outside the code page, and no short form names it: no log";
+// Replaces the variables of a value that the launch can do without; named
+// is set to false when the code page cannot hold the result, which is then
+// none. False when memory runs out.
+bool expandOptional(const SettingKey& row, const String& value, const SettingsFile& settings, String& out,
+                    bool& named) {
+    named = true;
+    if (value.empty() || expandVariables(value.text(), settings.programFolder.text(), out)) return true;
+    if (lastSystemError() != outsideCodePage) return false;
+    out.clear();
+    named = false;
+    trace(row.key, row.withoutIt);
+    return true;
+}
 
 // Appends value to list with its variables replaced.
 bool appendExpanded(StringList& list, const char* prefix, const char* value, const SettingsFile& settings) {
@@ -204,8 +230,6 @@ bool appendExpanded(StringList& list, const char* prefix, const char* value, con
     traceItem("expanded", expanded.text());
     return list.append(expanded.text(), expanded.length());
 }
-
-const char modulePathOption[] = "--module-path=";
 
 // True when the parameter at index is java's "-p" or "--module-path" with
 // the path in the next parameter: the VM takes a module path only as one
@@ -344,12 +368,15 @@ bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettin
     int count = vmOutputReachesUser() ? errorLogValue : valueCount;
     for (int i = 0; i < count; ++i) {
         const SettingKey& row = launchKeys[i];
-        if (i != errorLogValue) {
+        if (i == fastStartFolderValue && fastStartMode(values[fastStartValue]) == fastStartOff) continue;
+        if (!row.withoutIt) {
             if (!readSetting(settings, row.section, row.key, values[i], owner, row.form)) return false;
         } else if (!settingValue(settings, row.section, row.key, values[i], row.form)) {
             if (lastSystemError() != outsideCodePage) return refuseValue(owner, row.key, unreadableText);
             values[i].clear();
-            trace(row.key, noLogText);
+            // An empty folder would be the default one.
+            if (i == fastStartFolderValue) values[fastStartValue].clear();
+            trace(row.key, row.withoutIt);
             continue;
         }
         trace(row.key, values[i].text());
@@ -397,7 +424,7 @@ bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettin
     if (classPath) {
         String expanded, option;
         if (!expandVariables(values[classPathValue].text(), settings.programFolder.text(), expanded) ||
-            !option.assign("-Djava.class.path=") || !expandClassPath(expanded.text(), option)) {
+            !option.assign(classPathOption) || !expandClassPath(expanded.text(), option)) {
             return refuseValue(owner, launchKeys[classPathValue].key, 0);
         }
         trace("expanded", option.text());
@@ -424,12 +451,15 @@ bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettin
         }
         if (!appendUserOptions(userOptions.text(), out.vmOptions, owner)) return false;
     }
-    if (!values[errorLogValue].empty() &&
-        !expandVariables(values[errorLogValue].text(), settings.programFolder.text(), out.errorLog)) {
-        if (lastSystemError() != outsideCodePage) return refuseValue(owner, launchKeys[errorLogValue].key, 0);
-        out.errorLog.clear();
-        trace(launchKeys[errorLogValue].key, noLogText);
+    bool named;
+    if (!expandOptional(launchKeys[errorLogValue], values[errorLogValue], settings, out.errorLog, named)) {
+        return refuseValue(owner, launchKeys[errorLogValue].key, 0);
     }
+    if (!expandOptional(launchKeys[fastStartFolderValue], values[fastStartFolderValue], settings,
+                        out.fastStartFolder, named)) {
+        return refuseValue(owner, launchKeys[fastStartFolderValue].key, 0);
+    }
+    out.fastStart = named ? fastStartMode(values[fastStartValue]) : fastStartOff;
     out.mainClass.swap(values[mainClassValue]);
     for (char* p = out.mainClass.data(); *p; p = const_cast<char*>(nextChar(p))) {
         if (*p == '.') *p = '/';

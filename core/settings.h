@@ -3,6 +3,7 @@
 #pragma once
 
 #include "error_report.h"
+#include "fast_start.h"
 #include "platform.h"
 #include "profile.h"
 #include "text.h"
@@ -11,6 +12,11 @@
 // The '.' that ends the file name's base in an executable path (the last one
 // after the last backslash), or null when the file name has none.
 const char* settingsDot(const char* modulePath);
+
+// The VM options that give the class path and the module path, each
+// followed by its entries.
+extern const char classPathOption[];
+extern const char modulePathOption[];
 
 // Settings path for an executable path; false when its file name holds no
 // '.' (or memory runs out).
@@ -111,8 +117,15 @@ struct LaunchSettings {
     // Where the windowed program's standard output and error go, variables
     // replaced; empty when nowhere.
     String errorLog;
+    // Fast start, and the folder of its caches, variables replaced; empty
+    // for the default one.
+    FastStartMode fastStart;
+    String fastStartFolder;
+
+    LaunchSettings() : fastStart(fastStartOff) {}
 };
 
-// Reads class path, VM parameters, main class and version bounds. False after
-// a reported failure.
+// Reads class path, VM parameters, main class, version bounds, fast start
+// and, in the windowed program, the error log. False after a reported
+// failure.
 bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettings& out);

@@ -13,5 +13,16 @@ bool fileExists(const char* path);
 // cannot represent (the last system error is then outsideCodePage).
 bool listFiles(const char* folder, StringList& names);
 
+// What a file's entry in its folder tells.
+struct FileStamp {
+    long long size;
+    // The last write, in the system's own units.
+    long long time;
+    bool folder;
+};
+
+// False when nothing of that path exists; out is then unchanged.
+bool fileStamp(const char* path, FileStamp& out);
+
 // True when path names a file that was written after this process started.
 bool writtenSinceStart(const char* path);

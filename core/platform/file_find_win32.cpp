@@ -11,6 +11,15 @@ bool fileExists(const char* path) {
     return true;
 }
 
+bool fileStamp(const char* path, FileStamp& out) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return false;
+    out.size = static_cast<long long>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    out.time = static_cast<long long>(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
+    out.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return true;
+}
+
 bool listFiles(const char* folder, StringList& names) {
     SetLastError(ERROR_SUCCESS);
     String pattern, widePattern, name;

@@ -19,6 +19,12 @@ bool narrowPath(const unsigned short* path, int length, String& out);
 // narrowPath does. False as narrowPath.
 bool narrowPaths(const unsigned short* value, int length, String& out);
 
+// How this system writes paths: between folders, between the entries of a
+// class path, and at the end of a program's file name.
+extern const char folderSeparator;
+extern const char pathListSeparator;
+extern const char programSuffix[];
+
 // Finds a file as the system's search for a name does (SearchPath): a
 // relative name in the program's folder first, then in the current folder.
 // True when one is found whose path fits in size bytes; it is then in buffer.

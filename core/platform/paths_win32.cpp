@@ -78,6 +78,10 @@ bool narrowPaths(const unsigned short* value, int count, String& out) {
     return true;
 }
 
+const char folderSeparator = '\\';
+const char pathListSeparator = ';';
+const char programSuffix[] = ".exe";
+
 bool searchFile(const char* name, char* buffer, int size) {
     DWORD length = SearchPathA(0, name, 0, static_cast<DWORD>(size), buffer, 0);
     return length != 0 && length < static_cast<DWORD>(size);

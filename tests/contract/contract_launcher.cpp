@@ -1,7 +1,13 @@
-// contract_launcher [--windowed] LIBJVM CLASSPATH MAINCLASS [--opt OPTION]... -- [ARG]...
+// contract_launcher [--windowed] LIBJVM CLASSPATH MAINCLASS [--opt OPTION]...
+//                   [--fast-start auto|aot --cache FOLDER [--home HOME]] -- [ARG]...
 //
 // With --windowed it stands in for the windowed program: the VM's messages
 // are kept for the launcher's reports, which are printed as "Box: <text>".
+//
+// With --fast-start, fast start adds its options after the others, with the
+// caches in FOLDER under the name "contract", for the runtime of LIBJVM
+// (<home>/lib/server/libjvm.so) or, with --home, for the release file and
+// java program of HOME.
 //
 // Runs the launcher's own VM start-up (JavaLauncher::run) against a real Java
 // VM library, with the launch record filled in as the settings reader and the
@@ -11,8 +17,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "fast_start.h"
 #include "java_launcher.h"
 #include "platform.h"
+#include "runtime_discovery.h"
 #include "trace.h"
 
 extern bool contractWindowed;
@@ -20,8 +28,34 @@ extern bool contractWindowed;
 namespace {
 
 int usage() {
-    fputs("usage: contract_launcher [--windowed] LIBJVM CLASSPATH MAINCLASS [--opt OPTION]... -- [ARG]...\n", stderr);
+    fputs("usage: contract_launcher [--windowed] LIBJVM CLASSPATH MAINCLASS [--opt OPTION]...\n"
+          "       [--fast-start auto|aot --cache FOLDER [--home HOME]] -- [ARG]...\n",
+          stderr);
     return 2;
+}
+
+// Fast start as the launch adds it, for the runtime at home, by default the
+// one whose folder lies three levels above libjvm (lib/server/libjvm.so).
+bool addFastStart(const char* libjvm, const String& mode, const String& folder, String& home, StringList& options) {
+    if (home.empty()) {
+        if (!home.assign(libjvm)) return false;
+        for (int level = 0; level < 3; ++level) {
+            const char* slash = findLastChar(home.text(), '/');
+            if (!slash) return false;
+            home.truncate(static_cast<int>(slash - home.text()) + (level == 2 ? 1 : 0));
+        }
+    }
+    RuntimeRelease release;
+    readRuntimeRelease(home.text(), release);
+    FastStartRequest request;
+    request.mode = fastStartMode(mode);
+    request.runtimeHome = home.text();
+    request.vmLibrary = libjvm;
+    request.version = release.version;
+    request.openJ9 = release.openJ9;
+    request.folder = folder.text();
+    request.name = "contract";
+    return request.mode != fastStartOff && addFastStartOptions(request, options);
 }
 
 bool fill(JavaLauncher& launcher, int argc, char** argv) {
@@ -37,12 +71,18 @@ bool fill(JavaLauncher& launcher, int argc, char** argv) {
     for (char* p = launcher.mainClass.data(); *p; ++p) {
         if (*p == '.') *p = '/';
     }
+    String mode, folder, home;
     int i = 4;
     for (; i < argc && strcmp(argv[i], "--") != 0; i += 2) {
-        if (strcmp(argv[i], "--opt") != 0 || i + 1 >= argc) return false;
-        if (!launcher.vmOptions.append(argv[i + 1])) return false;
+        if (i + 1 >= argc) return false;
+        const char* value = argv[i + 1];
+        bool known = !strcmp(argv[i], "--opt")          ? launcher.vmOptions.append(value)
+                     : !strcmp(argv[i], "--fast-start") ? mode.assign(value)
+                     : !strcmp(argv[i], "--cache")      ? folder.assign(value)
+                     : !strcmp(argv[i], "--home") && home.assign(value) && home.append("/");
+        if (!known) return false;
     }
-    if (i >= argc) return false;
+    if (i >= argc || (!mode.empty() && !addFastStart(argv[1], mode, folder, home, launcher.vmOptions))) return false;
     // The arguments' bytes are decoded with the locale's character set, as
     // Windows decodes a command line given in bytes with the system's code
     // page; the launcher takes them in UTF-16.

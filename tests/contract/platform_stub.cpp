@@ -1,11 +1,16 @@
 // The platform layer of the contract launcher: only what a launch from a
-// filled-in JavaLauncher touches does real work. Failures are printed the way
-// the console program prints them, so that the test can compare exact bytes.
+// filled-in JavaLauncher and fast start touch does real work, over POSIX.
+// Failures are printed the way the console program prints them, so that the
+// test can compare exact bytes.
+#include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -64,9 +69,22 @@ const unsigned short* processCommandLine() {
 
 bool readWholeFile(const char*, int, String&) { return false; }
 
-bool listFiles(const char*, StringList&) { return true; }
+bool listFiles(const char* folder, StringList& names) {
+    DIR* entries = opendir(folder);
+    if (!entries) return true;
+    bool appended = true;
+    while (struct dirent* entry = readdir(entries)) {
+        if (entry->d_type != DT_DIR && !(appended = names.append(entry->d_name))) break;
+    }
+    closedir(entries);
+    return appended;
+}
 
-bool fileExists(const char*) { return false; }
+bool fileExists(const char* path) {
+    struct stat status;
+    return stat(path, &status) == 0;
+}
+
 bool setCurrentFolder(const char*) { return false; }
 
 bool environmentVariable(const char* name, String& out) {
@@ -74,10 +92,85 @@ bool environmentVariable(const char* name, String& out) {
     return value && *value && out.assign(value);
 }
 
-bool readFileStart(const char*, int, String&) { return false; }
+bool readFileStart(const char* path, int limit, String& out) {
+    int file = open(path, O_RDONLY | O_CLOEXEC);
+    String bytes;
+    if (file < 0 || !bytes.reserve(limit)) {
+        if (file >= 0) close(file);
+        return false;
+    }
+    ssize_t count = read(file, bytes.data(), static_cast<size_t>(limit));
+    close(file);
+    if (count < 0) return false;
+    bytes.setLength(static_cast<int>(count));
+    out.swap(bytes);
+    return true;
+}
 
-// No file is there: ERROR_FILE_NOT_FOUND.
-int lastSystemError() { return 2; }
+namespace {
+
+// What lastSystemError says: no file is there (ERROR_FILE_NOT_FOUND), but
+// after a lock that another process holds (ERROR_SHARING_VIOLATION).
+int systemError = 2;
+
+}  // namespace
+
+int lastSystemError() { return systemError; }
+
+const char folderSeparator = '/';
+const char pathListSeparator = ':';
+const char programSuffix[] = "";
+
+bool fileStamp(const char* path, FileStamp& out) {
+    struct stat status;
+    if (stat(path, &status) != 0) return false;
+    out.size = status.st_size;
+    out.time = static_cast<long long>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    out.folder = S_ISDIR(status.st_mode);
+    return true;
+}
+
+bool makeFolder(const char* path) { return mkdir(path, 0777) == 0 || errno == EEXIST; }
+
+bool renameFile(const char* from, const char* to) { return access(to, F_OK) != 0 && rename(from, to) == 0; }
+
+bool deleteFile(const char* path) { return unlink(path) == 0; }
+
+// The descriptor stays open, and the programs started in the background
+// inherit it: the lock lasts as long as any of them runs. Unlike on Windows,
+// the file stays when the last holder ends.
+bool ProcessLock::take(const char* path) {
+    int file = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (file < 0) return false;
+    if (flock(file, LOCK_EX | LOCK_NB) != 0) {
+        systemError = errno == EWOULDBLOCK ? 32 : 2;
+        close(file);
+        return false;
+    }
+    handle_ = reinterpret_cast<void*>(static_cast<long>(file) + 1);
+    return true;
+}
+
+bool startInBackground(const StringList& arguments, const ProcessLock& lock) {
+    char** argv = static_cast<char**>(calloc(static_cast<size_t>(arguments.count()) + 1, sizeof(char*)));
+    if (!argv) return false;
+    for (int i = 0; i < arguments.count(); ++i) argv[i] = const_cast<char*>(arguments.at(i));
+    int locked = static_cast<int>(reinterpret_cast<long>(lock.handle())) - 1;
+    pid_t child = fork();
+    if (child == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        // The lock's descriptor is kept across exec.
+        fcntl(locked, F_SETFD, 0);
+        setpriority(PRIO_PROCESS, 0, 19);
+        execv(argv[0], argv);
+        _exit(127);
+    }
+    free(argv);
+    return child > 0;
+}
 
 // The bytes are decoded with the locale's character set, as Windows decodes
 // them with its ANSI code page; wchar_t is UTF-32 here, so characters past

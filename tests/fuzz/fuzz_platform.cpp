@@ -82,3 +82,12 @@ bool setDpiAwareness(const SettingsFile&, const VersionNumber&, const StringList
 void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 void destroySplashScreen(JavaLauncher&) {}
 bool loadVmLibrary(const char*, VmLibrary&, WindowHandle) { return false; }
+const char folderSeparator = '\\';
+const char pathListSeparator = ';';
+const char programSuffix[] = ".exe";
+bool fileStamp(const char*, FileStamp&) { return false; }
+bool makeFolder(const char*) { return false; }
+bool renameFile(const char*, const char*) { return false; }
+bool deleteFile(const char*) { return false; }
+bool ProcessLock::take(const char*) { return false; }
+bool startInBackground(const StringList&, const ProcessLock&) { return false; }

@@ -44,9 +44,12 @@ FakeRegistryKey& FakePlatform::key(const std::string& path) { return registry[lo
 
 FakeRegistryKey& FakePlatform::userKey(const std::string& path) { return userRegistry[lowered(path)]; }
 
-void FakePlatform::setFile(const std::string& path, const std::string& bytes) {
+void FakePlatform::setFile(const std::string& path, const std::string& bytes) { setFileAt(path, bytes, 0); }
+
+void FakePlatform::setFileAt(const std::string& path, const std::string& bytes, long long time) {
     files.push_back(path);
     contents[lowered(path)] = bytes;
+    times[lowered(path)] = time;
 }
 
 void FakePlatform::setFile(const std::string& path, const std::string& start, unsigned long long size) {
@@ -183,6 +186,92 @@ bool fileExists(const char* path) {
         if (lowered(file) == wanted) return true;
     }
     return false;
+}
+
+const char folderSeparator = '\\';
+const char pathListSeparator = ';';
+const char programSuffix[] = ".exe";
+
+namespace {
+
+bool isFolder(const std::string& path) {
+    for (const std::string& folder : fake.folders) {
+        if (lowered(folder) == lowered(path)) return true;
+    }
+    return false;
+}
+
+int fileIndex(const std::string& path) {
+    for (size_t i = 0; i < fake.files.size(); ++i) {
+        if (lowered(fake.files[i]) == lowered(path)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool fileStamp(const char* path, FileStamp& out) {
+    if (isFolder(path)) {
+        out = FileStamp{0, 0, true};
+        return true;
+    }
+    std::string bytes;
+    unsigned long long size;
+    if (fileIndex(path) < 0 || !fileStart(path, 0, bytes, size)) return false;
+    out = FileStamp{static_cast<long long>(size), fake.times[lowered(path)], false};
+    return true;
+}
+
+bool makeFolder(const char* path) {
+    if (!isFolder(path)) {
+        if (fake.folderMakingFails || fileIndex(path) >= 0) return false;
+        fake.folders.push_back(path);
+    }
+    return true;
+}
+
+bool renameFile(const char* from, const char* to) {
+    int index = fileIndex(from);
+    if (index < 0 || fileIndex(to) >= 0) return false;
+    fake.files[index] = to;
+    fake.contents[lowered(to)] = fake.contents[lowered(from)];
+    fake.contents.erase(lowered(from));
+    fake.times[lowered(to)] = fake.times[lowered(from)];
+    fake.times.erase(lowered(from));
+    auto size = fake.sizes.find(lowered(from));
+    if (size != fake.sizes.end()) {
+        fake.sizes[lowered(to)] = size->second;
+        fake.sizes.erase(lowered(from));
+    }
+    return true;
+}
+
+bool deleteFile(const char* path) {
+    int index = fileIndex(path);
+    if (index < 0) return false;
+    fake.files.erase(fake.files.begin() + index);
+    fake.contents.erase(lowered(path));
+    fake.times.erase(lowered(path));
+    fake.sizes.erase(lowered(path));
+    return true;
+}
+
+bool ProcessLock::take(const char* path) {
+    for (const std::string& held : fake.heldLocks) {
+        if (lowered(held) == lowered(path)) {
+            fake.readError = 32;  // ERROR_SHARING_VIOLATION
+            return false;
+        }
+    }
+    fake.locks.push_back(path);
+    handle_ = &fake.locks;
+    return true;
+}
+
+bool startInBackground(const StringList& arguments, const ProcessLock& lock) {
+    if (!lock.held()) return false;
+    fake.started.push_back(entries(arguments));
+    return true;
 }
 
 bool RegistryKey::open(RegistryRoot root, const char* path) {

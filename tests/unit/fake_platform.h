@@ -32,6 +32,12 @@ struct FakePlatform {
     int readError = 2;                              // what a failed file read leaves: ERROR_FILE_NOT_FOUND
     std::vector<std::string> messages;              // each notifyError, formatted
     std::string currentFolder;                      // what setCurrentFolder made current; any of files may be
+    std::map<std::string, long long> times;         // lower-case path -> last write of a file
+    std::vector<std::string> folders;               // folders that exist, compared without regard to case
+    bool folderMakingFails = false;
+    std::vector<std::string> heldLocks;             // lock files that another process holds
+    std::vector<std::string> locks;                 // lock files this process took
+    std::vector<std::vector<std::string>> started;  // the arguments of each program started in the background
 
     void setProfile(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& value);
@@ -39,6 +45,8 @@ struct FakePlatform {
     FakeRegistryKey& userKey(const std::string& path);
     // A file that exists and reads as bytes.
     void setFile(const std::string& path, const std::string& bytes);
+    // The same, last written at time.
+    void setFileAt(const std::string& path, const std::string& bytes, long long time);
     // A file of size bytes that starts with start, then holds zeros.
     void setFile(const std::string& path, const std::string& start, unsigned long long size);
 };

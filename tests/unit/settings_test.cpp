@@ -237,3 +237,34 @@ TEST_F(ReadSettings, WorkingDirectory) {
         EXPECT_EQ(row.messages, fake.messages) << (row.value ? row.value : "(missing)");
     }
 }
+
+TEST_F(ReadSettings, FastStart) {
+    fake.environment["CACHES"] = "D:\\Caches";
+    struct {
+        const char* mode;
+        const char* folder;
+        FastStartMode read;
+        const char* readFolder;
+    } rows[] = {
+        {nullptr, nullptr, fastStartOff, ""},
+        {"auto", nullptr, fastStartAuto, ""},
+        {"aot", "%CACHES%\\Viewer", fastStartAot, "D:\\Caches\\Viewer"},
+        {"auto", "%EXEDIR%\\cache", fastStartAuto, "C:\\Apps\\cache"},
+        // Read only when it counts.
+        {"on", "%CACHES%", fastStartOff, ""},
+        // No folder that a narrow path names: no fast start, and the start
+        // goes on (the default folder would be another one).
+        {"auto", "C:\\\xC5\x81ukasz\\cache", fastStartOff, ""},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        fake.environment["CACHES"] = "D:\\Caches";
+        if (row.mode) set("Fast Start", row.mode);
+        if (row.folder) set("Fast Start Folder", row.folder);
+        LaunchSettings settings;
+        EXPECT_TRUE(read(settings)) << row.mode;
+        EXPECT_EQ(row.read, settings.fastStart) << row.mode;
+        EXPECT_STREQ(row.readFolder, settings.fastStartFolder.text()) << row.mode;
+        EXPECT_TRUE(fake.messages.empty()) << row.mode;
+    }
+}

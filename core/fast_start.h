@@ -1,0 +1,70 @@
+// Fast start: the Java VM keeps the classes of one start in a cache file and
+// maps them at the next. The launcher picks the options for the runtime it
+// found, and makes, checks and renews the cache itself, so that no state of
+// the cache (missing, stale, cut short, garbage, of another runtime, being
+// written by another start) ever shows or fails a launch: at worst a start
+// is the plain one.
+//
+// The step takes what it needs as a request and adds options; it knows
+// nothing of the launch around it.
+#pragma once
+
+#include "text.h"
+#include "version_number.h"
+
+enum FastStartMode {
+    fastStartOff,
+    // A class-data archive, made by the VM at the end of the first start, or
+    // in the background for a runtime that has no archive of its own.
+    fastStartAuto,
+    // On JDK 25 and later the ahead-of-time cache, recorded by the first
+    // start and assembled in the background; else as auto.
+    fastStartAot,
+};
+
+// The Fast Start setting: exactly "auto" or "aot"; anything else is off.
+FastStartMode fastStartMode(const String& value);
+
+struct FastStartRequest {
+    FastStartMode mode;
+    // The runtime's folder, ending with a folder separator, and its VM
+    // library.
+    const char* runtimeHome;
+    const char* vmLibrary;
+    // What the runtime's release file says: its version (all zero when it
+    // gives none) and whether its VM is OpenJ9.
+    VersionNumber version;
+    bool openJ9;
+    // Where the caches are kept, without a trailing separator.
+    const char* folder;
+    // The program's base name: every file of its caches starts with it and
+    // a '-'.
+    const char* name;
+
+    FastStartRequest()
+        : mode(fastStartOff), runtimeHome(""), vmLibrary(""), openJ9(false), folder(""), name("") {}
+};
+
+// Adds behind options (the class path option first, then the others) the
+// options that let this runtime start from its cache, or that make the
+// cache; each step and why none is used are traced. Nothing is added for an
+// unknown version or one before JDK 13 (OpenJ9 excepted), when the options
+// keep a cache of their own, when the folder cannot be made, or while
+// another start makes the cache. False only when memory runs out; options
+// are then unchanged.
+bool addFastStartOptions(const FastStartRequest& request, StringList& options);
+
+// The folder of the caches of the program at programPath: setting (the Fast
+// Start Folder, variables replaced), or without one %LOCALAPPDATA%\<program's
+// base name>\cache; name is set to that base name. folder is left empty,
+// and why traced, when there is none to be had: no LOCALAPPDATA, or a folder
+// that is not a whole path from a drive or share. False only when memory
+// runs out.
+bool fastStartFolder(const char* programPath, const String& setting, String& folder, String& name);
+
+// The key of a cache, 16 hexadecimal digits: a hash of the VM library's path,
+// size and last write, of the same of each class and module path entry (and
+// of each jar in a module path folder), of the options and of the mode.
+// Anything that would make a cache stale changes it. False only when memory
+// runs out.
+bool cacheKey(const char* vmLibrary, FastStartMode mode, const StringList& options, String& out);

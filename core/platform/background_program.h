@@ -1,0 +1,12 @@
+// Programs that run beside this one, in the background.
+#pragma once
+
+#include "../text.h"
+#include "file_lock.h"
+
+// Starts the program that the first entry of arguments names, with the
+// others as its arguments, without a window or a console, at idle priority,
+// with no standard input or output, and does not wait for it. It holds lock
+// while it runs, and inherits nothing else of this process. False when it
+// cannot be started.
+bool startInBackground(const StringList& arguments, const ProcessLock& lock);

@@ -1,0 +1,410 @@
+// Fast start's choices, against the scripted platform: which options each
+// runtime gets, when a cache is used, trained, promoted, assembled or thrown
+// away, and what the cache's key depends on. What the options do to a real
+// VM is proven by the contract tests.
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+#include "fast_start.h"
+#include "platform.h"
+#include "runtime_discovery.h"
+
+using Entries = std::vector<std::string>;
+
+namespace {
+
+const char home[] = "C:\\Java\\jdk\\";
+const char library[] = "C:\\Java\\jdk\\bin\\server\\jvm.dll";
+const char ownArchive[] = "C:\\Java\\jdk\\bin\\server\\classes.jsa";
+const char java[] = "C:\\Java\\jdk\\bin\\java.exe";
+const char jar[] = "C:\\App\\app.jar";
+const char folder[] = "C:\\Cache";
+const char classPath[] = "-Djava.class.path=C:\\App\\app.jar";
+
+// The first bytes of what the VM writes: a dynamic archive, a static archive
+// or AOT cache, JDK 25's recording and a class list.
+const std::string dynamicArchive("\xa8\xab\x0b\xf0 archive", 12);
+const std::string staticArchive("\xa2\xab\x0b\xf0 aot cache", 14);
+const std::string recording("\x7c\xa0\xfe\xca recording", 14);
+const std::string classList("# NOTE: Do not modify this file.\njava/lang/Object\n");
+
+const char quietCds[] = "-Xlog:cds*=off";
+const char quietAot[] = "-Xlog:aot*=off,cds*=off";
+
+std::string release(const std::string& version, const std::string& more = "") {
+    return "IMPLEMENTOR=\"Test\"\n" + more + "JAVA_VERSION=\"" + version + "\"\n";
+}
+
+}  // namespace
+
+class FastStart : public FakePlatformTest {
+protected:
+    void SetUp() override {
+        FakePlatformTest::SetUp();
+        fake.setFileAt(library, "library", 100);
+        fake.setFile(ownArchive, "archive");
+        fake.setFileAt(jar, "jar bytes", 200);
+        fake.setFile(java, "");
+        fake.folders = {folder};
+        setRelease(release("17.0.2"));
+    }
+    void setRelease(const std::string& text) {
+        deleteFile((std::string(home) + "release").c_str());
+        fake.setFile(std::string(home) + "release", text);
+    }
+    std::string key(const Entries& options = {classPath, "-Xmx64m"}, FastStartMode mode = fastStartAuto) {
+        StringList list;
+        for (const std::string& option : options) list.append(option.c_str());
+        String out;
+        EXPECT_TRUE(cacheKey(library, mode, list, out));
+        return out.text();
+    }
+    // The options fast start adds behind the class path and the user's.
+    Entries added(const char* cacheFolder = folder, Entries user = {"-Xmx64m"}, FastStartMode mode = fastStartAuto) {
+        StringList options;
+        options.append(classPath);
+        for (const std::string& option : user) options.append(option.c_str());
+        RuntimeRelease runtime;
+        readRuntimeRelease(home, runtime);
+        FastStartRequest request;
+        request.mode = mode;
+        request.runtimeHome = home;
+        request.vmLibrary = library;
+        request.version = runtime.version;
+        request.openJ9 = runtime.openJ9;
+        request.folder = cacheFolder;
+        request.name = "Viewer";
+        EXPECT_TRUE(addFastStartOptions(request, options));
+        Entries all = entries(options);
+        return Entries(all.begin() + 1 + static_cast<long>(user.size()), all.end());
+    }
+    std::string base(FastStartMode mode = fastStartAuto) {
+        return std::string(folder) + "\\Viewer-" + key({classPath, "-Xmx64m"}, mode);
+    }
+    bool exists(const std::string& path) { return fileExists(path.c_str()); }
+};
+
+TEST_F(FastStart, OptionsByRuntime) {
+    const std::string part = "C:\\Cache\\Viewer-{key}.part";
+    const std::string conf = "C:\\Cache\\Viewer-{key}.conf";
+    const Entries atExit = {quietCds, "-XX:ArchiveClassesAtExit=" + part};
+    const Entries autoCreate = {quietCds, "-XX:+AutoCreateSharedArchive", "-XX:SharedArchiveFile=" + part};
+    const Entries autoCreateAot = {quietAot, "-XX:+AutoCreateSharedArchive", "-XX:SharedArchiveFile=" + part};
+    const Entries record = {quietAot, "-XX:+UnlockDiagnosticVMOptions", "-XX:-DisplayVMOutput",
+                            "-XX:AOTMode=record", "-XX:AOTConfiguration=" + conf};
+    const std::string openJ9 = "-Xshareclasses:name=Viewer-{key},cacheDir=C:\\Cache,nonFatal,silent";
+    enum Has { both, noJava, noArchive, neither };
+    struct {
+        const char* what;
+        std::string release;
+        FastStartMode mode;
+        Has has;
+        Entries options;
+    } rows[] = {
+        {"no version", "IMPLEMENTOR=\"Test\"\n", fastStartAuto, both, {}},
+        {"JDK 12", release("12.0.2"), fastStartAuto, both, {}},
+        {"Java 8", release("1.8.0_392"), fastStartAot, both, {}},
+        {"JDK 13", release("13"), fastStartAuto, both, atExit},
+        {"JDK 18", release("18.0.2.1"), fastStartAuto, both, atExit},
+        {"JDK 19", release("19"), fastStartAuto, both, autoCreate},
+        {"JDK 21 with aot: auto", release("21.0.5"), fastStartAot, both, autoCreate},
+        {"JDK 24: the aot tag", release("24.0.1"), fastStartAuto, both, autoCreateAot},
+        {"JDK 25 with auto", release("25.0.3"), fastStartAuto, both, autoCreateAot},
+        {"JDK 25 with aot records", release("25.0.3"), fastStartAot, both, record},
+        {"JDK 25 with aot, without its java program: auto", release("25.0.3"), fastStartAot, noJava, autoCreateAot},
+        {"without its own archive: a class list", release("17.0.2"), fastStartAuto, noArchive,
+         {quietCds, "-XX:DumpLoadedClassList=" + conf}},
+        {"without its own archive, with aot on 25: records", release("25.0.3"), fastStartAot, noArchive, record},
+        {"without its own archive nor java program: none", release("21"), fastStartAuto, neither, {}},
+        {"OpenJ9 by its variant", release("17.0.9", "JVM_VARIANT=\"Openj9\"\n"), fastStartAuto, both, {openJ9}},
+        {"OpenJ9 of Java 8", release("1.8.0_392", "JVM_VARIANT=\"openj9\"\n"), fastStartAuto, neither, {openJ9}},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        setRelease(row.release);
+        if (row.has == noJava || row.has == neither) deleteFile(java);
+        if (row.has == noArchive || row.has == neither) deleteFile(ownArchive);
+        Entries wanted;
+        for (std::string option : row.options) {
+            size_t at = option.find("{key}");
+            wanted.push_back(at == std::string::npos ? option
+                                                     : option.replace(at, 5, key({classPath, "-Xmx64m"}, row.mode)));
+        }
+        EXPECT_EQ(wanted, added(folder, {"-Xmx64m"}, row.mode)) << row.what;
+        EXPECT_TRUE(fake.started.empty()) << row.what;
+    }
+}
+
+TEST_F(FastStart, A32BitRuntimesOwnArchiveCounts) {
+    // 32-bit runtimes have no compressed pointers, and only that archive.
+    deleteFile(ownArchive);
+    fake.setFile("C:\\Java\\jdk\\bin\\server\\classes_nocoops.jsa", "archive");
+    EXPECT_EQ((Entries{quietCds, "-XX:ArchiveClassesAtExit=" + base() + ".part"}), added());
+}
+
+TEST_F(FastStart, AWholeCacheIsUsedWithoutTheLock) {
+    std::string cache = base() + "-12.jsa";
+    fake.setFile(cache, dynamicArchive);
+    EXPECT_EQ((Entries{quietCds, "-XX:SharedArchiveFile=" + cache}), added());
+    EXPECT_TRUE(fake.locks.empty());
+    // A start that trains holds the lock: the cache is used all the same.
+    fake.heldLocks = {base() + ".lock"};
+    EXPECT_EQ((Entries{quietCds, "-XX:SharedArchiveFile=" + cache}), added());
+}
+
+TEST_F(FastStart, ACacheThatIsNotWholeIsReplaced) {
+    // JDK 17 crashes on an archive cut short; another VM starts slower.
+    struct {
+        const char* what;
+        const char* suffix;
+        std::string bytes;
+    } rows[] = {
+        {"cut short: smaller than its name says", "-13.jsa", dynamicArchive},
+        {"longer than its name says", "-11.jsa", dynamicArchive},
+        {"garbage of the right size", "-12.jsa", std::string(12, 'x')},
+        {"empty", "-0.jsa", ""},
+        {"the magic of another kind of cache", "-14.jsa", staticArchive},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        std::string cache = base() + row.suffix;
+        fake.setFile(cache, row.bytes);
+        EXPECT_EQ((Entries{quietCds, "-XX:ArchiveClassesAtExit=" + base() + ".part"}), added()) << row.what;
+        EXPECT_FALSE(exists(cache)) << row.what;
+    }
+}
+
+TEST_F(FastStart, AnotherStartHoldsTheLock) {
+    fake.heldLocks = {base() + ".lock"};
+    // Neither trains nor judges the files that the other start writes.
+    fake.setFile(base() + ".part", std::string(8, '\0'));
+    fake.setFile(base() + "-9.jsa", std::string(9, '\0'));
+    EXPECT_EQ(Entries{}, added());
+    EXPECT_TRUE(exists(base() + ".part"));
+    EXPECT_TRUE(exists(base() + "-9.jsa"));
+}
+
+TEST_F(FastStart, AFinishedTrainingFileBecomesTheCache) {
+    fake.setFile(base() + ".part", dynamicArchive);
+    EXPECT_EQ((Entries{quietCds, "-XX:SharedArchiveFile=" + base() + "-12.jsa"}), added());
+    EXPECT_FALSE(exists(base() + ".part"));
+    EXPECT_EQ((Entries{base() + ".lock"}), fake.locks);
+}
+
+TEST_F(FastStart, AHalfWrittenTrainingFileIsNeverUsed) {
+    // The VM writes the header last: a file whose writer ended before it
+    // holds zeros there.
+    fake.setFile(base() + ".part", std::string(64, '\0'));
+    EXPECT_EQ((Entries{quietCds, "-XX:ArchiveClassesAtExit=" + base() + ".part"}), added());
+    EXPECT_FALSE(exists(base() + ".part"));
+}
+
+TEST_F(FastStart, AssembledInTheBackground) {
+    // JDK 25's recording, and the class list of a runtime without its own
+    // archive: the runtime's java program makes the cache from either.
+    struct {
+        const char* what;
+        std::string release;
+        FastStartMode mode;
+        bool ownArchive;
+        std::string training;
+        Entries assembly;
+        std::string cache;
+        const char* quiet;
+        const char* use;
+    } rows[] = {
+        {"JDK 25 with aot", release("25.0.3"), fastStartAot, true, recording,
+         {"-XX:AOTMode=create", "-XX:AOTConfiguration=", "-XX:AOTCache="}, "-14.aot", quietAot, "-XX:AOTCache="},
+        {"JDK 17 without its own archive", release("17.0.2"), fastStartAuto, false, classList,
+         {"-Xshare:dump", "-XX:SharedClassListFile=", "-XX:SharedArchiveFile="}, "-14.jsa", quietCds,
+         "-XX:SharedArchiveFile="},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        setRelease(row.release);
+        if (!row.ownArchive) deleteFile(ownArchive);
+        std::string base = this->base(row.mode);
+        fake.setFile(base + ".conf", row.training);
+        EXPECT_EQ(Entries{}, added(folder, {"-Xmx64m"}, row.mode)) << row.what;
+        ASSERT_EQ(1u, fake.started.size()) << row.what;
+        EXPECT_EQ((Entries{java, classPath, "-Xmx64m", row.quiet, row.assembly[0], row.assembly[1] + base + ".input",
+                           row.assembly[2] + base + ".part"}),
+                  fake.started[0])
+            << row.what;
+        EXPECT_FALSE(exists(base + ".conf")) << row.what;
+        EXPECT_TRUE(exists(base + ".input")) << row.what;
+
+        // The next start that holds the lock: the assembler has ended.
+        fake.setFile(base + ".part", staticArchive);
+        EXPECT_EQ((Entries{row.quiet, row.use + base + row.cache}), added(folder, {"-Xmx64m"}, row.mode)) << row.what;
+        EXPECT_FALSE(exists(base + ".input")) << row.what;
+        EXPECT_EQ(1u, fake.started.size()) << row.what;
+    }
+}
+
+TEST_F(FastStart, TrainsAgainWhenTheAssemblyFailed) {
+    setRelease(release("25.0.3"));
+    std::string base = this->base(fastStartAot);
+    fake.setFile(base + ".input", recording);
+    fake.setFile(base + ".part", std::string(32, '\0'));
+    Entries options = added(folder, {"-Xmx64m"}, fastStartAot);
+    ASSERT_FALSE(options.empty());
+    EXPECT_EQ("-XX:AOTConfiguration=" + base + ".conf", options.back());
+    EXPECT_TRUE(fake.started.empty());
+    EXPECT_FALSE(exists(base + ".input"));
+    EXPECT_FALSE(exists(base + ".part"));
+}
+
+TEST_F(FastStart, ARecordingThatIsNotFinishedIsRecordedAgain) {
+    setRelease(release("25.0.3"));
+    std::string base = this->base(fastStartAot);
+    fake.setFile(base + ".conf", std::string(32, '\0'));
+    Entries options = added(folder, {"-Xmx64m"}, fastStartAot);
+    EXPECT_TRUE(fake.started.empty());
+    ASSERT_FALSE(options.empty());
+    EXPECT_EQ("-XX:AOTConfiguration=" + base + ".conf", options.back());
+    EXPECT_FALSE(exists(base + ".conf"));
+}
+
+TEST_F(FastStart, NothingWithoutAUsableFolder) {
+    struct {
+        const char* what;
+        const char* folder;
+        bool makingFails;
+    } rows[] = {
+        {"cannot be made", "C:\\Locked\\Cache", true},
+        {"a file of that name", "C:\\App\\app.jar", false},
+        // The VM splits a cache path at the class path's separator, and may
+        // read a '%' as the process id; OpenJ9 splits its settings at commas.
+        {"a semicolon", "C:\\a;b", false},
+        {"a comma", "C:\\a,b", false},
+        {"a percent sign", "C:\\100%", false},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        fake.folderMakingFails = row.makingFails;
+        EXPECT_EQ(Entries{}, added(row.folder)) << row.what;
+        EXPECT_TRUE(fake.locks.empty()) << row.what;
+    }
+}
+
+TEST_F(FastStart, FoldersAreMadeOneByOne) {
+    fake.folders.clear();
+    // "\x95\x5C" is one double-byte character: its trail byte ends no folder.
+    EXPECT_EQ(2u, added("C:\\\x95\x5C\\Cache").size());
+    EXPECT_EQ((Entries{"C:", "C:\\\x95\x5C", "C:\\\x95\x5C\\Cache"}), fake.folders);
+    // Once there, the folder costs one look.
+    EXPECT_EQ(2u, added("C:\\\x95\x5C\\Cache").size());
+    EXPECT_EQ(3u, fake.folders.size());
+}
+
+TEST_F(FastStart, TheUsersOwnCacheOptionsWin) {
+    for (const char* own : {"-Xshare:off", "-Xshareclasses:name=mine", "-XX:SharedArchiveFile=my.jsa",
+                            "-XX:ArchiveClassesAtExit=my.jsa", "-XX:+AutoCreateSharedArchive", "-XX:AOTCache=my.aot",
+                            "-XX:AOTMode=off", "-XX:DumpLoadedClassList=my.txt"}) {
+        SetUp();
+        EXPECT_EQ(Entries{}, added(folder, {"-Xmx64m", own})) << own;
+        EXPECT_TRUE(fake.folders.size() == 1 && fake.locks.empty()) << own;
+    }
+}
+
+TEST_F(FastStart, TheKeyChangesWithWhatMakesACacheStale) {
+    std::string first = key();
+    EXPECT_EQ(16u, first.size());
+    EXPECT_EQ(first, key());
+    struct {
+        const char* what;
+        const char* path;
+        std::string bytes;
+        long long time;
+        Entries options;
+        FastStartMode mode;
+    } rows[] = {
+        {"the jar's size", jar, "jar bytes, longer", 200, {}, fastStartAuto},
+        {"the jar's time", jar, "jar bytes", 201, {}, fastStartAuto},
+        {"the VM library's time", library, "library", 101, {}, fastStartAuto},
+        {"an option", nullptr, "", 0, {classPath, "-Xmx65m"}, fastStartAuto},
+        {"a user's option after the others", nullptr, "", 0, {classPath, "-Xmx64m", "-Dtheme=dark"}, fastStartAuto},
+        {"the class path", nullptr, "", 0, {"-Djava.class.path=C:\\App\\app.jar;C:\\App\\b.jar", "-Xmx64m"},
+         fastStartAuto},
+        {"the mode", nullptr, "", 0, {}, fastStartAot},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        if (row.path) {
+            deleteFile(row.path);
+            fake.setFileAt(row.path, row.bytes, row.time);
+        }
+        EXPECT_NE(first, key(row.options.empty() ? Entries{classPath, "-Xmx64m"} : row.options, row.mode))
+            << row.what;
+    }
+}
+
+TEST_F(FastStart, TheKeyFollowsTheJarsOfAModulePathFolder) {
+    fake.folders.push_back("C:\\App\\mods");
+    fake.setFileAt("C:\\App\\mods\\viewer.jar", "module", 300);
+    Entries options = {"--module-path=C:\\App\\mods", "-Xmx64m"};
+    std::string first = key(options);
+    deleteFile("C:\\App\\mods\\viewer.jar");
+    fake.setFileAt("C:\\App\\mods\\viewer.jar", "module", 301);
+    EXPECT_NE(first, key(options));
+}
+
+TEST_F(FastStart, TrainingKeepsTheNewestOtherCache) {
+    const char* older = "C:\\Cache\\Viewer-1111111111111111-12.jsa";
+    const char* newer = "C:\\Cache\\Viewer-2222222222222222-12.jsa";
+    const char* newerLock = "C:\\Cache\\Viewer-2222222222222222.lock";
+    const char* oldest = "C:\\Cache\\Viewer-3333333333333333.part";
+    const char* otherProgram = "C:\\Cache\\Viewer2-4444444444444444-12.jsa";
+    const char* notACache = "C:\\Cache\\Viewer-notes.txt";
+    fake.setFileAt(older, dynamicArchive, 20);
+    fake.setFileAt(newer, dynamicArchive, 30);
+    fake.setFileAt(newerLock, "", 5);
+    fake.setFileAt(oldest, dynamicArchive, 10);
+    fake.setFileAt(otherProgram, dynamicArchive, 1);
+    fake.setFileAt(notACache, "", 1);
+    EXPECT_EQ(2u, added().size());
+    EXPECT_EQ((Entries{library, ownArchive, jar, java, std::string(home) + "release", newer, newerLock, otherProgram,
+                       notACache}),
+              fake.files);
+}
+
+TEST_F(FastStart, TheFolderOfALaunch) {
+    struct {
+        const char* what;
+        const char* setting;
+        const char* localAppData;
+        const char* folder;
+    } rows[] = {
+        {"the setting", "D:\\Caches\\", nullptr, "D:\\Caches"},
+        {"a drive's root", "D:\\", nullptr, "D:\\"},
+        {"a share", "\\\\server\\caches", nullptr, "\\\\server\\caches"},
+        {"by default", "", "C:\\Users\\u\\AppData\\Local", "C:\\Users\\u\\AppData\\Local\\Viewer\\cache"},
+        {"no LOCALAPPDATA: none", "", nullptr, ""},
+        {"a relative folder: none", "cache", "C:\\Users\\u\\AppData\\Local", ""},
+        {"a drive's current folder: none", "D:cache", nullptr, ""},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        if (row.localAppData) fake.environment["LOCALAPPDATA"] = row.localAppData;
+        String setting, folder, name;
+        setting.assign(row.setting);
+        EXPECT_TRUE(fastStartFolder("C:\\App\\Viewer.exe", setting, folder, name)) << row.what;
+        EXPECT_STREQ(row.folder, folder.text()) << row.what;
+        EXPECT_STREQ("Viewer", name.text()) << row.what;
+    }
+}
+
+TEST_F(FastStart, TheMode) {
+    struct {
+        const char* value;
+        FastStartMode mode;
+    } rows[] = {{"auto", fastStartAuto}, {"aot", fastStartAot}, {"", fastStartOff},
+                {"Auto", fastStartOff},  {"yes", fastStartOff}, {"auto ", fastStartOff}};
+    for (const auto& row : rows) {
+        String value;
+        value.assign(row.value);
+        EXPECT_EQ(row.mode, fastStartMode(value)) << row.value;
+    }
+}
