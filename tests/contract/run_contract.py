@@ -7,6 +7,7 @@ Without CASE every case runs. The VM is the one of the Java home DIR when
 given, else that of JAVA_HOME, else an installed OpenJDK 17. Exit status 77
 (skipped) when that Java VM library or the compiled classes are not at hand.
 """
+import fcntl
 import glob
 import os
 import re
@@ -49,18 +50,26 @@ class Launcher:
         for name in ("JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS", "JDK_JAVA_OPTIONS", "TANDEM_TRACE"):
             self.env.pop(name, None)
 
-    def run(self, main_class, options=(), arguments=(), class_path=None, merged=False, locale=None,
-            windowed=False, env_extra=None, libjvm=None, cwd=None):
-        """(exit status, stdout, stderr); class_path "": none given; libjvm: another runtime's VM
-        library; cwd: the folder it starts in; merged: stderr in the stdout pipe, in the order written.
-        Arguments given as bytes are passed as they are; locale sets LC_ALL and LANG; windowed:
-        as the windowed program, whose boxes come out as "Box: <text>" lines."""
+    def command(self, main_class, options=(), arguments=(), class_path=None, windowed=False, libjvm=None,
+                fast_start=None):
+        """The command line; fast_start: (mode, cache folder, runtime home or None)."""
         command = [self.program] + (["--windowed"] if windowed else [])
         command += [libjvm or self.libjvm, self.classes if class_path is None else class_path, main_class]
         for option in options:
             command += ["--opt", option]
+        if fast_start:
+            mode, folder, home = fast_start
+            command += ["--fast-start", mode, "--cache", folder] + (["--home", home] if home else [])
         command.append("--")
-        command += [a if isinstance(a, bytes) else a.encode("utf-8") for a in arguments]
+        return command + [a if isinstance(a, bytes) else a.encode("utf-8") for a in arguments]
+
+    def run(self, main_class, options=(), arguments=(), class_path=None, merged=False, locale=None,
+            windowed=False, env_extra=None, libjvm=None, cwd=None, fast_start=None):
+        """(exit status, stdout, stderr); class_path "": none given; libjvm: another runtime's VM
+        library; cwd: the folder it starts in; merged: stderr in the stdout pipe, in the order written.
+        Arguments given as bytes are passed as they are; locale sets LC_ALL and LANG; windowed:
+        as the windowed program, whose boxes come out as "Box: <text>" lines; fast_start: see command."""
+        command = self.command(main_class, options, arguments, class_path, windowed, libjvm, fast_start)
         env = dict(self.env, LC_ALL=locale, LANG=locale) if locale else dict(self.env)
         env.update(env_extra or {})
         done = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, cwd=cwd,
@@ -382,6 +391,274 @@ def case_agent_exit(launcher, failures):
                 expect(failures, what + ": stdout", out, said + (box + b"\n" if windowed and code else b""))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+# ---------------------------------------------------------------- fast start
+
+HELLO = b"hello from contract.pkg.Hello\n"
+# The options that make a training start, whatever the row.
+TRAINING = ("-XX:ArchiveClassesAtExit=", "-XX:+AutoCreateSharedArchive", "-XX:AOTMode=record",
+            "-XX:DumpLoadedClassList=")
+CACHE_NAME = re.compile(r"^contract-[0-9a-f]{16}-(\d+)\.(jsa|aot)$")
+
+
+def home_of(libjvm):
+    return os.path.dirname(os.path.dirname(os.path.dirname(libjvm)))
+
+
+def vm_major(libjvm):
+    with open(os.path.join(home_of(libjvm), "release")) as f:
+        version = re.search(r'JAVA_VERSION="(?:1\.)?(\d+)', f.read())
+    return int(version.group(1))
+
+
+class FastStart:
+    """A work folder with the contract classes in app.jar, the cache folder
+    and the class loading log, which tells where the main class came from."""
+
+    def __init__(self, launcher, work, mode="auto"):
+        self.launcher, self.work, self.mode = launcher, work, mode
+        self.jar = os.path.join(work, "app.jar")
+        self.folder = os.path.join(work, "cache")
+        self.log = os.path.join(work, "classes.log")
+        self.libjvm, self.home = None, None
+        self.edition = 0
+        self.write_jar()
+
+    def write_jar(self):
+        """A new edition of the jar: other bytes, so another size and time."""
+        self.edition += 1
+        with zipfile.ZipFile(self.jar, "w") as jar:
+            for root, _, files in os.walk(self.launcher.classes):
+                for name in files:
+                    if name.endswith(".class"):
+                        path = os.path.join(root, name)
+                        jar.write(path, os.path.relpath(path, self.launcher.classes))
+            jar.writestr("edition.txt", "edition %d\n" % self.edition * self.edition)
+
+    def command(self, main, arguments=()):
+        return self.launcher.command(main, class_path=self.jar, arguments=arguments, libjvm=self.libjvm,
+                                     fast_start=(self.mode, self.folder, self.home))
+
+    def start(self, main="contract.pkg.Hello", options=()):
+        """(exit status, stdout, stderr, where the main class came from: "cache", "jar" or None)."""
+        if os.path.exists(self.log):
+            os.remove(self.log)
+        options = ["-Xlog:class+load=info:file=%s::filecount=0" % self.log] + list(options)
+        status, out, err = self.launcher.run(main, options, class_path=self.jar, libjvm=self.libjvm,
+                                             fast_start=(self.mode, self.folder, self.home))
+        source = None
+        if os.path.exists(self.log):
+            for line in open(self.log, errors="replace"):
+                if (" %s source: " % main) in line:
+                    source = "cache" if "shared objects file" in line else "jar"
+        return status, out, err, source
+
+    def settle(self):
+        """Waits until no start or background assembler holds a lock of the folder."""
+        for lock in glob.glob(os.path.join(self.folder, "*.lock")):
+            with open(lock) as f:
+                fcntl.flock(f, fcntl.LOCK_EX)
+                fcntl.flock(f, fcntl.LOCK_UN)
+
+    def caches(self):
+        return sorted(n for n in os.listdir(self.folder) if CACHE_NAME.match(n)) if os.path.isdir(self.folder) else []
+
+    def until_cached(self, failures, what, main="contract.pkg.Hello", out=HELLO, status=0):
+        """Starts until main's class comes from the cache; each start must print
+        exactly what main prints and end with its status. The number of starts."""
+        for count in range(1, 6):
+            got_status, got_out, err, source = self.start(main)
+            expect(failures, "%s, start %d: exit status" % (what, count), got_status, status)
+            expect(failures, "%s, start %d: stdout" % (what, count), got_out, out)
+            expect(failures, "%s, start %d: stderr" % (what, count), err, b"")
+            self.settle()
+            if source == "cache":
+                return count
+        failures.append("%s: never started from the cache" % what)
+        return 0
+
+
+def fast_start_case(mode="auto"):
+    """Runs a fast start case in a work folder of its own."""
+    def wrap(function):
+        def case(launcher, failures):
+            work = tempfile.mkdtemp(prefix="tandem-fast-")
+            try:
+                function(launcher, failures, FastStart(launcher, work, mode))
+            finally:
+                shutil.rmtree(work, ignore_errors=True)
+        case.__name__ = function.__name__
+        return case
+    return wrap
+
+
+def starts_to_cache(fast):
+    """The start that first uses the cache: the second, or the third where the
+    first records and the second assembles in the background."""
+    assembled = (fast.mode == "aot" and vm_major(fast.libjvm or fast.launcher.libjvm) >= 25) or \
+        not glob.glob(os.path.join(os.path.dirname(fast.libjvm or fast.launcher.libjvm), "classes*.jsa"))
+    return 3 if assembled else 2
+
+
+@fast_start_case()
+def case_fast_start_trains_then_uses(launcher, failures, fast):
+    expect(failures, "starts until the cache is used", fast.until_cached(failures, "first"), starts_to_cache(fast))
+    expect(failures, "the next start", fast.until_cached(failures, "next"), 1)
+    caches = fast.caches()
+    expect(failures, "cache files", len(caches), 1)
+    if caches:
+        size = int(CACHE_NAME.match(caches[0]).group(1))
+        expect(failures, "the size in the name", os.path.getsize(os.path.join(fast.folder, caches[0])), size)
+
+
+@fast_start_case("aot")
+def case_fast_start_aot(launcher, failures, fast):
+    # JDK 25 records, assembles in the background, then maps the AOT cache;
+    # an older VM takes aot as auto.
+    expect(failures, "starts until the cache is used", fast.until_cached(failures, "aot"), starts_to_cache(fast))
+    extension = "aot" if vm_major(launcher.libjvm) >= 25 else "jsa"
+    expect(failures, "the cache", [CACHE_NAME.match(c).group(2) for c in fast.caches()], [extension])
+
+
+@fast_start_case()
+def case_fast_start_exit_code(launcher, failures, fast):
+    # System.exit ends the VM without returning to the launcher: the cache is
+    # written all the same, and the exit code is the program's.
+    expect(failures, "starts until the cache is used",
+           fast.until_cached(failures, "exit", "contract.ExitThree", b"exiting with 3\n", 3), starts_to_cache(fast))
+
+
+@fast_start_case()
+def case_fast_start_jar_changes(launcher, failures, fast):
+    fast.until_cached(failures, "edition 1")
+    first = fast.caches()
+    fast.write_jar()
+    expect(failures, "edition 2: trains anew", fast.until_cached(failures, "edition 2"), starts_to_cache(fast))
+    second = [c for c in fast.caches() if c not in first]
+    expect(failures, "edition 2: a cache of its own beside edition 1's",
+           (len(second), set(first) <= set(fast.caches())), (1, True))
+    fast.write_jar()
+    fast.until_cached(failures, "edition 3")
+    # The newest other cache is kept, an older one goes.
+    expect(failures, "after edition 3: edition 1's cache gone, edition 2's kept",
+           (set(first) & set(fast.caches()), set(second) <= set(fast.caches())), (set(), True))
+
+
+@fast_start_case()
+def case_fast_start_broken_cache(launcher, failures, fast):
+    def cut_short(path, data):
+        # The header intact: JDK 17 maps it and crashes.
+        return data[:len(data) // 2], path
+
+    def garbage(path, data):
+        return bytes((b * 7 + 13) & 0xFF for b in data), path
+
+    def empty(path, data):
+        return b"", path
+
+    def half_written(path, data):
+        # A training file whose writer ended before it wrote the header.
+        return b"\0" * 4096 + data[4096:], os.path.join(fast.folder, os.path.basename(path).rsplit("-", 1)[0] + ".part")
+
+    for damage in (cut_short, garbage, empty, half_written):
+        what = damage.__name__
+        fast.until_cached(failures, what + ": before")
+        caches = fast.caches()
+        if len(caches) != 1:
+            failures.append("%s: no cache to damage: %s" % (what, caches))
+            return
+        path = os.path.join(fast.folder, caches[0])
+        data = open(path, "rb").read()
+        os.remove(path)
+        damaged, target = damage(path, data)
+        with open(target, "wb") as f:
+            f.write(damaged)
+        status, out, err, source = fast.start()
+        expect(failures, what + ": exit status", status, 0)
+        expect(failures, what + ": stdout", out, HELLO)
+        expect(failures, what + ": stderr", err, b"")
+        expect(failures, what + ": main's class", source, "jar")
+        fast.settle()
+        expect(failures, what + ": the damaged file is gone",
+               os.path.exists(target) and open(target, "rb").read() == damaged, False)
+        expect(failures, what + ": a new cache", fast.until_cached(failures, what + ": after") > 0, True)
+
+
+@fast_start_case()
+def case_fast_start_unwritable_folder(launcher, failures, fast):
+    # A folder below a file can never be made: the start goes on as usual.
+    blocker = os.path.join(fast.work, "file")
+    open(blocker, "w").close()
+    fast.folder = os.path.join(blocker, "cache")
+    status, out, err, source = fast.start("contract.ShowOptions")
+    expect(failures, "exit status", status, 0)
+    expect(failures, "stderr", err, b"")
+    options = [line for line in out.decode("utf-8", "replace").splitlines() if line.startswith("option ")]
+    expect(failures, "options", options, ["option -Xlog:class+load=info:file=%s::filecount=0" % fast.log])
+
+
+@fast_start_case()
+def case_fast_start_two_at_once(launcher, failures, fast):
+    first = subprocess.Popen(fast.command("contract.WaitForGo"), env=launcher.env, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        first_lines = []
+        for line in first.stdout:
+            first_lines.append(line.decode("utf-8", "replace").rstrip("\n"))
+            if first_lines[-1] == "ready":
+                break
+        done = subprocess.run(fast.command("contract.WaitForGo"), env=launcher.env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        second_lines = done.stdout.decode("utf-8", "replace").splitlines()
+    finally:
+        rest, first_err = first.communicate(timeout=60)
+    expect(failures, "the first start trains",
+           any(l.startswith("option " + t) for l in first_lines for t in TRAINING), True)
+    expect(failures, "the second start meanwhile: plain", second_lines, ["ready"])
+    expect(failures, "exit statuses", (first.returncode, done.returncode), (0, 0))
+    expect(failures, "stderr", (first_err, done.stderr), (b"", b""))
+
+
+@fast_start_case()
+def case_fast_start_without_own_archive(launcher, failures, fast):
+    # A runtime made by jlink without --generate-cds-archive: no archive of
+    # its own, which no archive made at exit can do without. The class list
+    # of the first start is archived by the runtime's java program.
+    image = os.path.join(fast.work, "runtime")
+    done = subprocess.run([os.path.join(home_of(launcher.libjvm), "bin", "jlink"), "--add-modules", "java.base",
+                           "--no-header-files", "--no-man-pages", "--output", image],
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+    if done.returncode:
+        failures.append("jlink failed: %r" % done.stdout)
+        return
+    fast.libjvm = os.path.join(image, "lib", "server", "libjvm.so")
+    expect(failures, "the runtime has no archive of its own",
+           glob.glob(os.path.join(os.path.dirname(fast.libjvm), "*.jsa")), [])
+    expect(failures, "starts until the cache is used", fast.until_cached(failures, "linked"), 3)
+    expect(failures, "the next start", fast.until_cached(failures, "next"), 1)
+
+
+@fast_start_case()
+def case_fast_start_rows_on_this_vm(launcher, failures, fast):
+    # Each row whose options this VM knows, chosen by a release file of that
+    # version: each trains and uses a cache of its own on the real VM. JDK 25
+    # also knows the options of 13 to 24.
+    major = vm_major(launcher.libjvm)
+    real_home = home_of(launcher.libjvm)
+    for version, mode in ((13, "auto"), (19, "auto"), (24, "auto"), (25, "aot")):
+        if version > major:
+            continue
+        fast.home = os.path.join(fast.work, "jdk%d" % version)
+        os.makedirs(os.path.join(fast.home, "bin"))
+        with open(os.path.join(fast.home, "release"), "w") as f:
+            f.write('JAVA_VERSION="%d.0.1"\n' % version)
+        os.symlink(os.path.join(real_home, "bin", "java"), os.path.join(fast.home, "bin", "java"))
+        fast.mode = mode
+        # A folder of its own: the key is the VM library's, the same for every row here.
+        fast.folder = os.path.join(fast.work, "cache%d" % version)
+        expect(failures, "JDK %d: starts until the cache is used" % version,
+               fast.until_cached(failures, "JDK %d" % version), 3 if mode == "aot" else 2)
 
 
 CASES = {name[len("case_"):]: f for name, f in sorted(globals().items()) if name.startswith("case_")}

@@ -204,6 +204,9 @@ struct Switches {
     bool mainBox;
     bool mainWaits;
     DWORD mainWaitTime;
+    // A main that runs until its standard input ends: a start still running
+    // while a test starts another.
+    bool mainReadsInput;
     bool mainWindow;
     DWORD mainWindowTime;
     bool createWindow;
@@ -263,7 +266,7 @@ bool applySwitch(const char* word) {
         {"to-string-throws", &Switches::toStringThrows}, {"log-hooks", &Switches::logHooks},
         {"create-fails-saying", &Switches::createFailsSaying}, {"main-stack", &Switches::mainStack},
         {"main-apartment", &Switches::mainApartment}, {"log-folder", &Switches::logFolder},
-        {"crash-report", &Switches::crashReport},
+        {"crash-report", &Switches::crashReport}, {"main-reads-input", &Switches::mainReadsInput},
     };
     for (size_t i = 0; i < sizeof flags / sizeof flags[0]; ++i) {
         if (strcmp(word, flags[i].name) == 0) {
@@ -1063,6 +1066,13 @@ void callMain(size_t slot, jclass type, jmethodID id, va_list arguments) {
         // A main that waits without a window, and without pumping messages.
         Sleep(switches.mainWaitTime);
         logSplash("wait");
+    }
+    if (switches.mainReadsInput) {
+        log("main reads its input");
+        char buffer[256];
+        DWORD read;
+        while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &read, 0) && read > 0) {
+        }
     }
     if (switches.mainWindow) showWindowFor(switches.mainWindowTime);
     if (switches.mainBox) {
