@@ -120,24 +120,30 @@ void hashBytes(Hash& hash, const void* bytes, int count) {
 // The text with its terminator, so that "ab" "c" and "a" "bc" differ.
 void hashText(Hash& hash, const char* text) { hashBytes(hash, text, static_cast<int>(strlen(text)) + 1); }
 
-// The path, and the size and last write of what it names.
-void hashFile(Hash& hash, const char* path) {
-    hashText(hash, path);
-    FileStamp stamp;
-    if (fileStamp(path, stamp)) {
-        hashBytes(hash, &stamp.size, sizeof stamp.size);
-        hashBytes(hash, &stamp.time, sizeof stamp.time);
-    }
-}
-
 bool bytesBefore(const char* a, const char* b) {
     while (*a && *a == *b) ++a, ++b;
     return static_cast<unsigned char>(*a) < static_cast<unsigned char>(*b);
 }
 
+// The class and module paths, looked at once: the key's part of them, and
+// the first folder whose classes the VM would not archive.
+struct PathScan {
+    Hash hash;
+    String refused;
+};
+
+// The path, and the size and last write of what it names.
+void hashFile(Hash& hash, const char* path, const FileStamp* stamp) {
+    hashText(hash, path);
+    if (stamp) {
+        hashBytes(hash, &stamp->size, sizeof stamp->size);
+        hashBytes(hash, &stamp->time, sizeof stamp->time);
+    }
+}
+
 // Each entry of a path list. A module path folder is a folder of modules:
 // each of its jars counts too.
-bool hashPathList(Hash& hash, const char* list, bool modules) {
+bool scanPathList(PathScan& scan, const char* list, bool modules) {
     String entry;
     StringList names;
     for (const char* start = list; start;) {
@@ -146,19 +152,29 @@ bool hashPathList(Hash& hash, const char* list, bool modules) {
         if (!entry.assign(start, static_cast<int>(end - start))) return false;
         start = *end ? end + 1 : 0;
         if (entry.empty()) continue;
-        hashFile(hash, entry.text());
         FileStamp stamp;
-        names.clear();
-        if (!modules || !fileStamp(entry.text(), stamp) || !stamp.folder) continue;
+        bool found = fileStamp(entry.text(), stamp);
+        hashFile(scan.hash, entry.text(), found ? &stamp : 0);
+        if (!found || !stamp.folder) continue;
+        // HotSpot archives classes from jars alone, and a start that would
+        // archive classes of a folder ends with an error after main: a
+        // class path folder, or a module found as one (an exploded module,
+        // or one in a module path folder).
+        if (!modules || holdsFolder(entry.text())) {
+            if (scan.refused.empty() && !scan.refused.assign(entry.text())) return false;
+            continue;
+        }
         // A name that the code page cannot hold is no module that the VM
         // could read either.
+        names.clear();
         if (!listFiles(entry.text(), names) && lastSystemError() != outsideCodePage) return false;
         names.sort(bytesBefore);
         int length = entry.length();
         for (int i = 0; i < names.count(); ++i) {
             entry.truncate(length);
             if (!entry.append(folderSeparator) || !entry.append(names.at(i))) return false;
-            hashFile(hash, entry.text());
+            found = fileStamp(entry.text(), stamp);
+            hashFile(scan.hash, entry.text(), found ? &stamp : 0);
         }
     }
     return true;
@@ -394,23 +410,28 @@ bool hasOwnArchive(const char* vmLibrary) {
 
 }  // namespace
 
-bool cacheKey(const char* vmLibrary, FastStartMode mode, const StringList& options, String& out) {
-    Hash hash = 14695981039346656037ull;
-    hashFile(hash, vmLibrary);
-    hashBytes(hash, &mode, sizeof mode);
+bool cacheKey(const char* vmLibrary, FastStartMode mode, const StringList& options, String& key, String& refused) {
+    PathScan scan;
+    scan.hash = 14695981039346656037ull;
+    FileStamp stamp;
+    bool found = fileStamp(vmLibrary, stamp);
+    hashFile(scan.hash, vmLibrary, found ? &stamp : 0);
+    hashBytes(scan.hash, &mode, sizeof mode);
     for (int i = 0; i < options.count(); ++i) {
         const char* option = options.at(i);
-        hashText(hash, option);
+        hashText(scan.hash, option);
         const char* classPath = textAfter(option, classPathOption);
         const char* modulePath = textAfter(option, modulePathOption);
-        if ((classPath || modulePath) && !hashPathList(hash, classPath ? classPath : modulePath, modulePath != 0)) {
+        if ((classPath || modulePath) && !scanPathList(scan, classPath ? classPath : modulePath, modulePath != 0)) {
             return false;
         }
     }
     char digits[keyLength + 1];
+    Hash hash = scan.hash;
     for (int i = keyLength - 1; i >= 0; --i, hash >>= 4) digits[i] = "0123456789abcdef"[hash & 15];
     digits[keyLength] = 0;
-    return out.assign(digits);
+    refused.swap(scan.refused);
+    return key.assign(digits);
 }
 
 bool addFastStartOptions(const FastStartRequest& request, StringList& options) {
@@ -447,8 +468,10 @@ bool addFastStartOptions(const FastStartRequest& request, StringList& options) {
     traceItem("fast start folder", folder);
     const char separator[] = {folderSeparator, 0};
     const char* const javaPieces[] = {request.runtimeHome, "bin", separator, "java", programSuffix, 0};
-    String key, java;
-    if (!cacheKey(request.vmLibrary, request.mode, options, key) || !appendTexts(java, javaPieces)) return false;
+    String key, refused, java;
+    if (!cacheKey(request.vmLibrary, request.mode, options, key, refused) || !appendTexts(java, javaPieces)) {
+        return false;
+    }
     if (request.openJ9) {
         // OpenJ9 keeps its cache itself, safe for starts at once, and tells
         // a stale class by itself.
@@ -458,6 +481,10 @@ bool addFastStartOptions(const FastStartRequest& request, StringList& options) {
         if (!appendTexts(option, pieces)) return false;
         traceItem("fast start cache", option.text());
         return options.append(option.text(), option.length());
+    }
+    if (!refused.empty()) {
+        traceItem("no fast start: the VM archives no classes of a folder", refused.text());
+        return true;
     }
     const char* quiet = major >= 24 ? quietAot : quietCds;
     bool hasJava = fileExists(java.text());

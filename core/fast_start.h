@@ -64,7 +64,9 @@ bool fastStartFolder(const char* programPath, const String& setting, String& fol
 
 // The key of a cache, 16 hexadecimal digits: a hash of the VM library's path,
 // size and last write, of the same of each class and module path entry (and
-// of each jar in a module path folder), of the options and of the mode.
-// Anything that would make a cache stale changes it. False only when memory
-// runs out.
-bool cacheKey(const char* vmLibrary, FastStartMode mode, const StringList& options, String& out);
+// of each file in a module path folder), of the options and of the mode.
+// Anything that would make a cache stale changes it. refused is set to the
+// first class or module path folder whose classes HotSpot would not archive
+// (a class path folder, or a module path folder that holds folders), or
+// emptied. False only when memory runs out.
+bool cacheKey(const char* vmLibrary, FastStartMode mode, const StringList& options, String& key, String& refused);

@@ -13,6 +13,9 @@ bool fileExists(const char* path);
 // cannot represent (the last system error is then outsideCodePage).
 bool listFiles(const char* folder, StringList& names);
 
+// True when folder directly holds a folder.
+bool holdsFolder(const char* folder);
+
 // What a file's entry in its folder tells.
 struct FileStamp {
     long long size;

@@ -37,6 +37,22 @@ bool listFiles(const char* folder, StringList& names) {
     return listed;
 }
 
+bool holdsFolder(const char* folder) {
+    String pattern;
+    WIN32_FIND_DATAA found;
+    if (!pattern.assign(folder) || !pattern.append("\\*")) return false;
+    HANDLE search = FindFirstFileA(pattern.text(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool holds = false;
+    do {
+        const char* name = found.cFileName;
+        bool self = name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]));
+        holds = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !self;
+    } while (!holds && FindNextFileA(search, &found));
+    FindClose(search);
+    return holds;
+}
+
 bool writtenSinceStart(const char* path) {
     WIN32_FILE_ATTRIBUTE_DATA file;
     FILETIME created, exited, kernel, user;

@@ -80,6 +80,20 @@ bool listFiles(const char* folder, StringList& names) {
     return appended;
 }
 
+bool holdsFolder(const char* folder) {
+    DIR* entries = opendir(folder);
+    if (!entries) return false;
+    bool holds = false;
+    while (struct dirent* entry = readdir(entries)) {
+        if (entry->d_type == DT_DIR && strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) {
+            holds = true;
+            break;
+        }
+    }
+    closedir(entries);
+    return holds;
+}
+
 bool fileExists(const char* path) {
     struct stat status;
     return stat(path, &status) == 0;

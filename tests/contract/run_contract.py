@@ -640,6 +640,24 @@ def case_fast_start_without_own_archive(launcher, failures, fast):
 
 
 @fast_start_case()
+def case_fast_start_folders(launcher, failures, fast):
+    # Classes in a folder, which HotSpot does not archive: a training start
+    # would print an error and end with 1 after main. Every start is the
+    # plain one.
+    fast.jar = launcher.classes
+    for count in (1, 2):
+        status, out, err, source = fast.start()
+        expect(failures, "class path folder, start %d" % count, (status, out, err, source), (0, HELLO, b"", "jar"))
+    expect(failures, "no cache", fast.caches(), [])
+    fast.jar = ""
+    for count in (1, 2):
+        status, out, err = launcher.run("contract.modular.Main", options=["--module-path=" + modules(launcher),
+                                                                          "--add-modules=contract.modular"],
+                                        class_path="", fast_start=(fast.mode, fast.folder, None))
+        expect(failures, "an exploded module, start %d" % count, (status, out, err), (0, MODULAR_OUT, b""))
+
+
+@fast_start_case()
 def case_fast_start_rows_on_this_vm(launcher, failures, fast):
     # Each row whose options this VM knows, chosen by a release file of that
     # version: each trains and uses a cache of its own on the real VM. JDK 25

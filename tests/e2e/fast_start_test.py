@@ -354,6 +354,31 @@ def case_no_usable_folder(arch, problems):
             app.remove()
 
 
+def case_folders_of_classes(arch, problems):
+    # HotSpot archives no classes of a folder, and a start that would ends
+    # with an error: such a start is the plain one.
+    for what, params, trains in (
+            ("a class path folder", None, False),
+            ("a module path folder of jars", "--module-path=%EXEDIR%\\mods", True),
+            ("a module path folder of exploded modules", "--module-path=%EXEDIR%\\exploded", False)):
+        app = App(arch, release("17.0.2"), params=params)
+        try:
+            app.put("classes/app/Main.class", b"class")
+            app.put("mods/viewer.jar", b"module")
+            app.put("exploded/org.viewer/module-info.class", b"module")
+            app.put("exploded/org.viewer/org/viewer/Main.class", b"class")
+            if not params:
+                ini = open(app.path("App.ini"), "rb").read().replace(b"%EXEDIR%\\app.jar", b"%EXEDIR%\\classes")
+                app.put("App.ini", ini)
+            _, code, options, traced = app.run()
+            refused = [l for l in traced if l.startswith("no fast start: the VM archives no classes of a folder: ")]
+            if code != 0 or any("ArchiveClassesAtExit" in o for o in options or []) != trains or \
+                    bool(refused) == trains:
+                problems.append("%s: exit %d, options %r, trace %r" % (what, code, options, traced))
+        finally:
+            app.remove()
+
+
 CASES = [(name[len("case_"):].replace("_", " "), f) for name, f in sorted(globals().items())
          if name.startswith("case_")]
 

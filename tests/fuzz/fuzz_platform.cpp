@@ -91,3 +91,4 @@ bool renameFile(const char*, const char*) { return false; }
 bool deleteFile(const char*) { return false; }
 bool ProcessLock::take(const char*) { return false; }
 bool startInBackground(const StringList&, const ProcessLock&) { return false; }
+bool holdsFolder(const char*) { return false; }

@@ -222,6 +222,17 @@ bool fileStamp(const char* path, FileStamp& out) {
     return true;
 }
 
+bool holdsFolder(const char* path) {
+    std::string prefix = lowered(std::string(path) + "\\");
+    for (const std::string& folder : fake.folders) {
+        std::string name = lowered(folder);
+        if (name.compare(0, prefix.size(), prefix) == 0 && name.find('\\', prefix.size()) == std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool makeFolder(const char* path) {
     if (!isFolder(path)) {
         if (fake.folderMakingFails || fileIndex(path) >= 0) return false;

@@ -56,8 +56,8 @@ protected:
     std::string key(const Entries& options = {classPath, "-Xmx64m"}, FastStartMode mode = fastStartAuto) {
         StringList list;
         for (const std::string& option : options) list.append(option.c_str());
-        String out;
-        EXPECT_TRUE(cacheKey(library, mode, list, out));
+        String out, refused;
+        EXPECT_TRUE(cacheKey(library, mode, list, out, refused));
         return out.text();
     }
     // The options fast start adds behind the class path and the user's.
@@ -406,5 +406,31 @@ TEST_F(FastStart, TheMode) {
         String value;
         value.assign(row.value);
         EXPECT_EQ(row.mode, fastStartMode(value)) << row.value;
+    }
+}
+
+TEST_F(FastStart, FoldersOfClassesAreNotArchived) {
+    // HotSpot ends a start that would archive them with an error, after main.
+    fake.folders.push_back("C:\\App\\classes");
+    fake.folders.push_back("C:\\App\\mods");
+    fake.setFile("C:\\App\\mods\\viewer.jar", "module");
+    fake.folders.push_back("C:\\App\\exploded");
+    fake.folders.push_back("C:\\App\\exploded\\org.viewer");
+    fake.folders.push_back("C:\\App\\exploded\\org.viewer\\org");
+    struct {
+        const char* what;
+        Entries user;
+        bool trains;
+    } rows[] = {
+        {"a class path folder", {"-Djava.class.path=C:\\App\\classes"}, false},
+        {"a module path folder of jars", {"--module-path=C:\\App\\mods"}, true},
+        {"a module path folder of exploded modules", {"--module-path=C:\\App\\mods;C:\\App\\exploded"}, false},
+        {"an exploded module", {"--module-path=C:\\App\\exploded\\org.viewer"}, false},
+    };
+    for (const auto& row : rows) {
+        fake.locks.clear();
+        Entries options = added(folder, row.user);
+        EXPECT_EQ(row.trains, !options.empty()) << row.what;
+        EXPECT_EQ(row.trains, !fake.locks.empty()) << row.what;
     }
 }
