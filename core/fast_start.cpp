@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "arguments.h"
 #include "platform.h"
 #include "settings.h"
 #include "trace.h"
@@ -80,9 +81,28 @@ const char* const ownCacheOptions[] = {"-Xshare", "-XX:SharedArchiveFile", "-XX:
                                        "-XX:+AutoCreateSharedArchive", "-XX:AOT", "-XX:DumpLoadedClassList",
                                        "-XX:SharedClassListFile", "-Xshareclasses"};
 
+// Agents, Java or native: HotSpot refuses to archive classes while one runs,
+// and a start that would ends with an error after main. Only the AOT cache
+// takes them.
+const char* const agentOptions[] = {"-javaagent:", "-agentlib:", "-agentpath:"};
+
+// The variables whose options the VM adds to those it is given.
+const char* const optionVariables[] = {"JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS"};
+
 // The names of a runtime's own class-data archive, beside its VM library:
 // 64-bit runtimes have both, 32-bit ones only the second.
 const char* const ownArchives[] = {"classes.jsa", "classes_nocoops.jsa"};
+
+// The first of options that starts with one of the prefixes, or null.
+template <size_t count>
+const char* findOption(const StringList& options, const char* const (&prefixes)[count]) {
+    for (int i = 0; i < options.count(); ++i) {
+        for (const char* prefix : prefixes) {
+            if (textAfter(options.at(i), prefix)) return options.at(i);
+        }
+    }
+    return 0;
+}
 
 bool holdsChar(const char* text, char c) {
     for (const char* p = text; *p; p = nextChar(p)) {
@@ -408,6 +428,33 @@ bool hasOwnArchive(const char* vmLibrary) {
     return false;
 }
 
+// The kind of cache that serves a HotSpot runtime, or null, traced, when
+// none does. java is the runtime's java program.
+const CacheRow* chooseRow(const FastStartRequest& request, const StringList& options, const char* java) {
+    int major = request.version.components[0];
+    bool hasJava = fileExists(java);
+    const CacheRow* row = 0;
+    if (request.mode == fastStartAot && major >= 25 && hasJava) {
+        row = &aotRow;
+    } else if (hasOwnArchive(request.vmLibrary)) {
+        row = major >= 19 ? &autoArchiveRow : &archiveAtExitRow;
+    } else if (hasJava) {
+        row = &staticRow;
+    } else {
+        traceNone("the runtime has no class-data archive of its own (classes.jsa), and no java program to make one");
+        return 0;
+    }
+    const char* agent = findOption(options, agentOptions);
+    if (agent && row != &aotRow) {
+        traceItem("no fast start: an agent runs", agent);
+        return 0;
+    }
+    if (request.mode == fastStartAot && row != &aotRow) {
+        trace("fast start", major < 25 ? "aot needs JDK 25: auto" : "aot needs the runtime's java program: auto");
+    }
+    return row;
+}
+
 }  // namespace
 
 bool cacheKey(const char* vmLibrary, FastStartMode mode, const StringList& options, String& key, String& refused) {
@@ -440,16 +487,38 @@ bool addFastStartOptions(const FastStartRequest& request, StringList& options) {
         traceNone("the runtime's release file gives no version");
         return true;
     }
+    // The options that the VM takes from the environment count as much as
+    // those it is given, for what they ask and for the key.
+    StringList all;
     for (int i = 0; i < options.count(); ++i) {
-        for (const char* own : ownCacheOptions) {
-            if (textAfter(options.at(i), own)) {
-                traceNone("the options keep a cache of their own");
-                return true;
-            }
+        if (!all.append(options.at(i), options.lengthAt(i))) return false;
+    }
+    for (const char* name : optionVariables) {
+        String value;
+        if (environmentVariable(name, value)) {
+            if (!splitArguments(value.text(), all)) return false;
+        } else if (lastSystemError() == outsideCodePage) {
+            traceItem("no fast start: a variable outside the code page", name);
+            return true;
         }
+    }
+    if (findOption(all, ownCacheOptions)) {
+        traceNone("the options keep a cache of their own");
+        return true;
     }
     if (!request.openJ9 && major < 13) {
         traceNone("the runtime is older than JDK 13");
+        return true;
+    }
+    const char separator[] = {folderSeparator, 0};
+    const char* const javaPieces[] = {request.runtimeHome, "bin", separator, "java", programSuffix, 0};
+    String java, key, refused;
+    if (!appendTexts(java, javaPieces)) return false;
+    const CacheRow* row = request.openJ9 ? 0 : chooseRow(request, all, java.text());
+    if (!request.openJ9 && !row) return true;
+    if (!cacheKey(request.vmLibrary, request.mode, all, key, refused)) return false;
+    if (row && !refused.empty()) {
+        traceItem("no fast start: the VM archives no classes of a folder", refused.text());
         return true;
     }
     // The VM splits a cache's path at the class path's separator (a base and
@@ -466,12 +535,6 @@ bool addFastStartOptions(const FastStartRequest& request, StringList& options) {
         return true;
     }
     traceItem("fast start folder", folder);
-    const char separator[] = {folderSeparator, 0};
-    const char* const javaPieces[] = {request.runtimeHome, "bin", separator, "java", programSuffix, 0};
-    String key, refused, java;
-    if (!cacheKey(request.vmLibrary, request.mode, options, key, refused) || !appendTexts(java, javaPieces)) {
-        return false;
-    }
     if (request.openJ9) {
         // OpenJ9 keeps its cache itself, safe for starts at once, and tells
         // a stale class by itself.
@@ -482,27 +545,7 @@ bool addFastStartOptions(const FastStartRequest& request, StringList& options) {
         traceItem("fast start cache", option.text());
         return options.append(option.text(), option.length());
     }
-    if (!refused.empty()) {
-        traceItem("no fast start: the VM archives no classes of a folder", refused.text());
-        return true;
-    }
-    const char* quiet = major >= 24 ? quietAot : quietCds;
-    bool hasJava = fileExists(java.text());
-    const CacheRow* row = 0;
-    if (request.mode == fastStartAot && major >= 25 && hasJava) {
-        row = &aotRow;
-    } else if (hasOwnArchive(request.vmLibrary)) {
-        row = major >= 19 ? &autoArchiveRow : &archiveAtExitRow;
-    } else if (hasJava) {
-        row = &staticRow;
-    } else {
-        traceNone("the runtime has no class-data archive of its own (classes.jsa), and no java program to make one");
-        return true;
-    }
-    if (request.mode == fastStartAot && row != &aotRow) {
-        trace("fast start", major < 25 ? "aot needs JDK 25: auto" : "aot needs the runtime's java program: auto");
-    }
-    return chooseHotSpotOptions(request, *row, quiet, key.text(), java.text(), options);
+    return chooseHotSpotOptions(request, *row, major >= 24 ? quietAot : quietCds, key.text(), java.text(), options);
 }
 
 bool fastStartFolder(const char* programPath, const String& setting, String& folder, String& name) {

@@ -464,11 +464,11 @@ class FastStart:
     def caches(self):
         return sorted(n for n in os.listdir(self.folder) if CACHE_NAME.match(n)) if os.path.isdir(self.folder) else []
 
-    def until_cached(self, failures, what, main="contract.pkg.Hello", out=HELLO, status=0):
+    def until_cached(self, failures, what, main="contract.pkg.Hello", out=HELLO, status=0, options=()):
         """Starts until main's class comes from the cache; each start must print
         exactly what main prints and end with its status. The number of starts."""
         for count in range(1, 6):
-            got_status, got_out, err, source = self.start(main)
+            got_status, got_out, err, source = self.start(main, options)
             expect(failures, "%s, start %d: exit status" % (what, count), got_status, status)
             expect(failures, "%s, start %d: stdout" % (what, count), got_out, out)
             expect(failures, "%s, start %d: stderr" % (what, count), err, b"")
@@ -655,6 +655,31 @@ def case_fast_start_folders(launcher, failures, fast):
                                                                           "--add-modules=contract.modular"],
                                         class_path="", fast_start=(fast.mode, fast.folder, None))
         expect(failures, "an exploded module, start %d" % count, (status, out, err), (0, MODULAR_OUT, b""))
+
+
+@fast_start_case()
+def case_fast_start_agents(launcher, failures, fast):
+    # HotSpot archives nothing while an agent runs, and ends a start that
+    # would with an error after main: every start is the plain one, also
+    # with the agent in JAVA_TOOL_OPTIONS. The AOT cache of JDK 25 takes it.
+    jar = os.path.join(fast.work, "agent.jar")
+    with zipfile.ZipFile(jar, "w") as archive:
+        archive.writestr("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\nPremain-Class: contract.QuietAgent\r\n\r\n")
+        archive.write(os.path.join(launcher.classes, "contract", "QuietAgent.class"), "contract/QuietAgent.class")
+    agent = "-javaagent:" + jar
+    for where in ("options", "JAVA_TOOL_OPTIONS"):
+        for count in (1, 2):
+            env = {"JAVA_TOOL_OPTIONS": agent} if where != "options" else {}
+            options = [agent] if where == "options" else []
+            status, out, err = launcher.run("contract.pkg.Hello", options=options, class_path=fast.jar,
+                                            env_extra=env, fast_start=(fast.mode, fast.folder, None))
+            said = b"Picked up JAVA_TOOL_OPTIONS: " + agent.encode() + b"\n" if env else b""
+            expect(failures, "%s, start %d" % (where, count), (status, out, err), (0, HELLO, said))
+    expect(failures, "no cache", fast.caches(), [])
+    if vm_major(launcher.libjvm) >= 25:
+        fast.mode = "aot"
+        expect(failures, "aot: starts until the cache is used", fast.until_cached(failures, "aot", options=[agent]),
+               3)
 
 
 @fast_start_case()

@@ -170,7 +170,7 @@ def case_options_by_runtime(arch, problems):
                 problems.append("%s: %r, exit %d, options %r, wanted %r" % (what, out, code, options, wanted))
             # The folder is made only for a runtime that fast start serves;
             # the lock is gone with the process.
-            expected = [] if wanted[1:] or "classes.jsa and" in what else None
+            expected = [] if wanted[1:] else None
             if app.cache_files() != expected:
                 problems.append("%s: cache folder %r, wanted %r" % (what, app.cache_files(), expected))
             # Without the settings' own lines and the folder's.

@@ -434,3 +434,38 @@ TEST_F(FastStart, FoldersOfClassesAreNotArchived) {
         EXPECT_EQ(row.trains, !fake.locks.empty()) << row.what;
     }
 }
+
+TEST_F(FastStart, AgentsAndTheOptionsOfTheEnvironment) {
+    // HotSpot archives nothing while an agent runs, and ends such a start
+    // with an error after main; only the AOT cache takes agents. The VM
+    // adds the options of two variables to its own.
+    setRelease(release("25.0.3"));
+    struct {
+        const char* what;
+        Entries user;
+        const char* variable;
+        const char* value;
+        FastStartMode mode;
+        bool trains;
+    } rows[] = {
+        {"a Java agent", {"-javaagent:C:\\App\\agent.jar"}, nullptr, nullptr, fastStartAuto, false},
+        {"a native agent", {"-agentlib:jdwp=transport=dt_socket"}, nullptr, nullptr, fastStartAuto, false},
+        {"an agent by its path", {"-agentpath:C:\\App\\a.dll"}, nullptr, nullptr, fastStartAuto, false},
+        {"a Java agent, with aot", {"-javaagent:C:\\App\\agent.jar"}, nullptr, nullptr, fastStartAot, true},
+        {"an agent in JAVA_TOOL_OPTIONS", {}, "JAVA_TOOL_OPTIONS", "-Xmx1g -javaagent:C:\\apm.jar", fastStartAuto,
+         false},
+        {"sharing off in _JAVA_OPTIONS", {}, "_JAVA_OPTIONS", "-Xshare:off", fastStartAot, false},
+        {"other options in JAVA_TOOL_OPTIONS", {}, "JAVA_TOOL_OPTIONS", "-Xmx1g", fastStartAuto, true},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        setRelease(release("25.0.3"));
+        if (row.variable) fake.environment[row.variable] = row.value;
+        EXPECT_EQ(row.trains, !added(folder, row.user, row.mode).empty()) << row.what;
+    }
+    // Their options are part of the key.
+    SetUp();
+    std::string plain = added().back();
+    fake.environment["JAVA_TOOL_OPTIONS"] = "-Xmx1g";
+    EXPECT_NE(plain, added().back());
+}
