@@ -86,6 +86,10 @@ const char* const ownCacheOptions[] = {"-Xshare", "-XX:SharedArchiveFile", "-XX:
 // takes them.
 const char* const agentOptions[] = {"-javaagent:", "-agentlib:", "-agentpath:"};
 
+// Options with which HotSpot archives nothing: JDK 17 refuses to start when
+// it should, later ones start without the cache.
+const char* const unarchivableOptions[] = {"--limit-modules", "--upgrade-module-path", "--patch-module"};
+
 // The variables whose options the VM adds to those it is given.
 const char* const optionVariables[] = {"JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS"};
 
@@ -442,6 +446,11 @@ const CacheRow* chooseRow(const FastStartRequest& request, const StringList& opt
         row = &staticRow;
     } else {
         traceNone("the runtime has no class-data archive of its own (classes.jsa), and no java program to make one");
+        return 0;
+    }
+    const char* unarchivable = findOption(options, unarchivableOptions);
+    if (unarchivable) {
+        traceItem("no fast start: the VM archives nothing with", unarchivable);
         return 0;
     }
     const char* agent = findOption(options, agentOptions);

@@ -683,6 +683,22 @@ def case_fast_start_agents(launcher, failures, fast):
 
 
 @fast_start_case()
+def case_fast_start_unarchivable_options(launcher, failures, fast):
+    # Options with which HotSpot archives nothing: JDK 17 would refuse to
+    # start at all. Every start is the plain one.
+    patch = os.path.join(fast.work, "patch")
+    os.makedirs(patch)
+    for option in ("--limit-modules=java.base,java.management", "--upgrade-module-path=" + patch,
+                   "--patch-module=java.base=" + patch):
+        for mode in ("auto", "aot"):
+            for count in (1, 2):
+                status, out, err = launcher.run("contract.pkg.Hello", options=[option], class_path=fast.jar,
+                                                fast_start=(mode, fast.folder, None))
+                expect(failures, "%s, %s, start %d" % (option, mode, count), (status, out, err), (0, HELLO, b""))
+    expect(failures, "no cache", fast.caches(), [])
+
+
+@fast_start_case()
 def case_fast_start_rows_on_this_vm(launcher, failures, fast):
     # Each row whose options this VM knows, chosen by a release file of that
     # version: each trains and uses a cache of its own on the real VM. JDK 25

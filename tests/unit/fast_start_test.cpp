@@ -456,6 +456,10 @@ TEST_F(FastStart, AgentsAndTheOptionsOfTheEnvironment) {
          false},
         {"sharing off in _JAVA_OPTIONS", {}, "_JAVA_OPTIONS", "-Xshare:off", fastStartAot, false},
         {"other options in JAVA_TOOL_OPTIONS", {}, "JAVA_TOOL_OPTIONS", "-Xmx1g", fastStartAuto, true},
+        // JDK 17 refuses to start when it should archive with these.
+        {"limited modules", {"--limit-modules=java.base"}, nullptr, nullptr, fastStartAot, false},
+        {"an upgrade module path", {"--upgrade-module-path=C:\\up"}, nullptr, nullptr, fastStartAuto, false},
+        {"a patched module", {"--patch-module=java.base=C:\\p"}, nullptr, nullptr, fastStartAuto, false},
     };
     for (const auto& row : rows) {
         SetUp();
