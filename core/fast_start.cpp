@@ -389,7 +389,10 @@ bool chooseHotSpotOptions(const FastStartRequest& request, const CacheRow& row, 
     FileStamp stamp;
     if (fileMagic(files.part.text()) == row.cacheMagic && fileStamp(files.part.text(), stamp)) {
         if (!cacheName(files, row, stamp.size, cache)) return false;
-        if (renameFile(files.part.text(), cache.text())) return useCache(quiet, row, cache.text(), options);
+        if (renameFile(files.part.text(), cache.text())) {
+            traceItem("fast start cache made", cache.text());
+            return useCache(quiet, row, cache.text(), options);
+        }
     }
     removeFile(files.part.text());
 

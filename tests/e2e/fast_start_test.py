@@ -243,7 +243,7 @@ def case_cache_files(arch, problems):
         cache = "{dir}\\cache\\App-%s-100.jsa" % key
         wanted = [CLASS_PATH, QUIET_CDS, "-XX:SharedArchiveFile=" + cache]
         if (code, options, app.cache_files()) != (0, wanted, ["App-%s-100.jsa" % key]) or \
-                "fast start cache: " + cache not in traced:
+                traced[-2:] != ["fast start cache made: " + cache, "fast start cache: " + cache]:
             problems.append("promoted: options %r, files %r, trace %r" % (options, app.cache_files(), traced))
         # Cut short, and read-only as the VM writes its archives: deleted,
         # and trained anew.
