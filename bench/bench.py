@@ -22,6 +22,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
@@ -43,6 +44,12 @@ BASE_JDK = "/usr/lib/jvm/java-17-openjdk-amd64"
 WINE_RATIO_GOAL = 1.10
 JVM_RATIO_GOAL = 1.05
 AOT_RATIO_GOAL = 0.70
+# The Fast Start setting, each against the plain start of the same program.
+FIRST_TO_MAIN_GOAL = 1.10
+FIRST_WHOLE_GOAL = 2.0
+AUTO_LATER_GOAL = 0.75
+AOT_LATER_GOAL = 0.55
+TINY_GOAL = 1.02
 
 # Read by the launcher or the Java VM beside what a run sets on purpose.
 STEERING = ("JAVA_HOME", "JRE_HOME", "JDK_HOME", "CLASSPATH", "JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS",
@@ -480,6 +487,55 @@ def jdks():
     return chosen
 
 
+# The busy program's stages: the features of an application, each with a
+# class, a model class, an enum and two lambdas of its own (five classes).
+STAGES = 47
+STAGE_SOURCE = """package busy.stages;
+
+import java.util.ArrayList;
+import java.util.List;
+import java.util.stream.Collectors;
+
+public final class Stage%(n)02d implements Stage {
+    enum Kind { ALPHA, BETA, GAMMA }
+
+    static final class Item {
+        final String name;
+        final int value;
+
+        Item(String name, int value) {
+            this.name = name;
+            this.value = value;
+        }
+    }
+
+    @Override
+    public String apply(String input) {
+        List<Item> items = new ArrayList<>();
+        for (int i = 0; i < 3; i++) items.add(new Item(input + i, i * %(n)d));
+        return items.stream().filter(item -> item.value %% 2 == 0).map(item -> item.name)
+                .collect(Collectors.joining("+")) + Kind.values()[%(n)d %% 3].name().charAt(0);
+    }
+}
+"""
+
+
+def write_stages(busy_folder):
+    """The busy program's stages, beside its Main.java: Stage, StageNN and Stages.all()."""
+    folder = os.path.join(busy_folder, "stages")
+    os.makedirs(folder, exist_ok=True)
+    files = {"Stage.java": "package busy.stages;\n\npublic interface Stage {\n    String apply(String input);\n}\n",
+             "Stages.java": "package busy.stages;\n\npublic final class Stages {\n    private Stages() {}\n\n"
+                            "    public static Stage[] all() {\n        return new Stage[] {%s};\n    }\n}\n" % (
+                                ", ".join("new Stage%02d()" % n for n in range(STAGES)))}
+    for n in range(STAGES):
+        files["Stage%02d.java" % n] = STAGE_SOURCE % {"n": n}
+    for name, text in files.items():
+        with open(os.path.join(folder, name), "w") as f:
+            f.write(text)
+    return [os.path.join(folder, name) for name in files]
+
+
 def build_jars():
     """hello.jar (the sample) and busy.jar, and busy2.jar: the busy program's next edition."""
     javac = os.path.join(BASE_JDK, "bin", "javac")
@@ -490,7 +546,8 @@ def build_jars():
     jar_tool = os.path.join(os.path.dirname(javac), "jar")
     java_dir = os.path.join(WORK, "java")
     shutil.rmtree(java_dir, ignore_errors=True)
-    edition2 = os.path.join(java_dir, "edition2")
+    edition1, edition2 = os.path.join(java_dir, "edition1"), os.path.join(java_dir, "edition2")
+    shutil.copytree(os.path.join(ROOT, "bench", "java"), edition1)
     shutil.copytree(os.path.join(ROOT, "bench", "java"), edition2)
     edition_file = os.path.join(edition2, "busy", "Edition.java")
     text = open(edition_file).read()
@@ -500,8 +557,10 @@ def build_jars():
         f.write(text.replace('"edition 1"', '"edition 2"'))
     jars = {}
     for name, sources in (("hello", [os.path.join(ROOT, "samples", "hello", "src", "hello", "Main.java")]),
-                          ("busy", glob.glob(os.path.join(ROOT, "bench", "java", "busy", "*.java"))),
-                          ("busy2", glob.glob(os.path.join(edition2, "busy", "*.java")))):
+                          ("busy", glob.glob(os.path.join(edition1, "busy", "*.java")) +
+                           write_stages(os.path.join(edition1, "busy"))),
+                          ("busy2", glob.glob(os.path.join(edition2, "busy", "*.java")) +
+                           write_stages(os.path.join(edition2, "busy")))):
         classes = os.path.join(java_dir, name + "-classes")
         subprocess.run([javac, "--release", "11", "-encoding", "UTF-8", "-d", classes] + sources, check=True)
         jars[name] = os.path.join(java_dir, name + ".jar")
@@ -699,6 +758,183 @@ def stale_and_missing(j, jars, env, jar, plain_cmd, has_aot):
             "; ".join("`%s`" % m for m in messages) if messages else "nothing"), "")
 
 
+# --- the Fast Start setting --------------------------------------------------
+
+class Marked:
+    """The runs of one command: the time to main (when main says "main"
+    first) and the time to the end of the process."""
+
+    def __init__(self, to_main, to_exit, cpu):
+        self.main = Timing(to_main, cpu) if to_main else None
+        self.exit = Timing(to_exit, cpu)
+
+
+def timed(commands, env, runs=RUNS, prepare=None, marked=()):
+    """Runs each command (name: argv), one run of each per round, the order
+    turning by one every round; prepare (name: function) runs untimed before
+    each run of that command; the commands in marked print "main" first.
+    Every run must end with 0 and print nothing on standard error. Returns
+    name: Marked."""
+    names = list(commands)
+    to_main, to_exit, cpu = ({n: [] for n in names} for _ in range(3))
+
+    def run(name, keep):
+        if prepare and name in prepare:
+            prepare[name]()
+        start = time.perf_counter()
+        child = subprocess.Popen(commands[name], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+        first = child.stdout.readline()
+        reached = time.perf_counter()
+        rest, err = child.stdout.read(), child.stderr.read()
+        _, status, usage = os.wait4(child.pid, 0)
+        ended = time.perf_counter()
+        child.returncode = os.waitstatus_to_exitcode(status)
+        if child.returncode != 0 or err or (name in marked and first != b"main\n") or not (first + rest).strip():
+            raise RuntimeError("%s: exit %d, %r %r %r" % (" ".join(commands[name]), child.returncode, first, rest,
+                                                          err))
+        if keep:
+            to_main[name].append(reached - start)
+            to_exit[name].append(ended - start)
+            cpu[name].append(usage.ru_utime + usage.ru_stime)
+
+    for name in names:
+        run(name, False)
+    for round_ in range(runs):
+        turn = round_ % len(names)
+        for name in names[turn:] + names[:turn]:
+            run(name, True)
+    return {n: Marked(to_main[n] if n in marked else None, to_exit[n], cpu[n]) for n in names}
+
+
+def settle(folder):
+    """Waits until no start or background assembler holds a lock in folder."""
+    import fcntl
+    for lock in glob.glob(os.path.join(folder, "*.lock")):
+        with open(lock) as f:
+            fcntl.flock(f, fcntl.LOCK_EX)
+            fcntl.flock(f, fcntl.LOCK_UN)
+
+
+def fast_command(libjvm, jar, main, mode, folder, *arguments):
+    return [CONTRACT, libjvm, jar, main, "--fast-start", mode, "--cache", folder, "--"] + list(arguments)
+
+
+def starts_until_cached(argv, folder, env):
+    """Starts argv until the launcher's trace says it used a cache; each
+    start must print what main prints and nothing else. The number of
+    starts (0: not within six)."""
+    trace = os.path.join(WORK, "fast-start-trace.log")
+    for count in range(1, 7):
+        if os.path.exists(trace):
+            os.remove(trace)
+        done = subprocess.run(argv, env=dict(env, TANDEM_TRACE=trace), capture_output=True, timeout=300)
+        if done.returncode != 0 or done.stderr or not done.stdout.strip():
+            raise RuntimeError("%s: exit %d, %r %r" % (" ".join(argv), done.returncode, done.stdout, done.stderr))
+        settle(folder)
+        if "fast start cache: " in open(trace, errors="replace").read():
+            return count
+    return 0
+
+
+def part_fast_start_setting(java_kits, jars, env):
+    out("## Fast Start (machine-dependent)", "",
+        "The `Fast Start` setting, through the launcher core's native build (the contract launcher with "
+        "`--fast-start`, the step that the setting runs) against the real VMs: the busy program (its start loads "
+        "some 1,600 classes, 240 of them its own) and the tiny one, each against its plain start through the "
+        "same launcher, %d runs each, interleaved per JDK. The first start trains with an empty cache folder "
+        "before each run; a later start finds the cache that earlier starts made (JDK 25's `aot`, and a runtime "
+        "without its own archive, take two starts to make it: the first records, the second has the runtime's "
+        "`java` make the cache in the background). \"After the jar changed\": the folder holds the cache of "
+        "the jar's first edition, and the jar is the second edition. \"Linked\": a runtime made by `jlink` "
+        "without `--generate-cds-archive` (no archive of its own). The busy program prints \"main\" first, "
+        "which gives the time to main; the whole run ends with the process." % RUNS, "",
+        "| JDK | start | starts to make the cache | to main | against plain | whole run | against plain | goal |",
+        "|---|---|---|---|---|---|---|---|")
+    for j in java_kits:
+        work = os.path.join(WORK, "setting-%d" % j["major"])
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(work)
+        jar, changed_jar = os.path.join(work, "busy.jar"), os.path.join(work, "changed", "busy.jar")
+        os.makedirs(os.path.dirname(changed_jar))
+        shutil.copyfile(jars["busy"], jar)
+        shutil.copyfile(jars["busy"], changed_jar)
+        folder = lambda name: os.path.join(work, name)  # noqa: E731
+        linked = os.path.join(work, "linked")
+        subprocess.run([os.path.join(j["home"], "bin", "jlink"), "--add-modules", "java.base,java.xml,java.logging",
+                        "--no-header-files", "--no-man-pages", "--output", linked], check=True,
+                       stdout=subprocess.DEVNULL)
+        linked_libjvm = os.path.join(linked, "lib", "server", "libjvm.so")
+        commands = {
+            "plain": [CONTRACT, j["libjvm"], jar, "busy.Main", "--", "--mark"],
+            "java": [j["java"], "-cp", jar, "busy.Main", "--mark"],
+            "first": fast_command(j["libjvm"], jar, "busy.Main", "auto", folder("first"), "--mark"),
+            "later": fast_command(j["libjvm"], jar, "busy.Main", "auto", folder("later"), "--mark"),
+            "changed": fast_command(j["libjvm"], changed_jar, "busy.Main", "auto", folder("changed"), "--mark"),
+            "tiny plain": [CONTRACT, j["libjvm"], jars["hello"], "hello.Main", "--"],
+            "tiny later": fast_command(j["libjvm"], jars["hello"], "hello.Main", "auto", folder("tiny")),
+            "linked plain": [CONTRACT, linked_libjvm, jar, "busy.Main", "--", "--mark"],
+            "linked later": fast_command(linked_libjvm, jar, "busy.Main", "auto", folder("linked-cache"), "--mark"),
+        }
+        if j["major"] >= 25:
+            commands["aot first"] = fast_command(j["libjvm"], jar, "busy.Main", "aot", folder("aot-first"), "--mark")
+            commands["aot later"] = fast_command(j["libjvm"], jar, "busy.Main", "aot", folder("aot"), "--mark")
+        needed = {}
+        for name in ("later", "changed", "tiny later", "linked later", "aot later"):
+            if name in commands:
+                needed[name] = starts_until_cached(commands[name], commands[name][7], env)
+        # The update: the second edition in place of the jar, its own size and time.
+        shutil.copyfile(jars["busy2"], changed_jar)
+        os.utime(changed_jar)
+        needed["changed"] = starts_until_cached(commands["changed"], folder("changed"), env)
+        fresh = lambda path: (lambda: shutil.rmtree(path, ignore_errors=True))  # noqa: E731
+        t = timed(commands, env, prepare={"first": fresh(folder("first")), "aot first": fresh(folder("aot-first"))},
+                  marked=[n for n in commands if "tiny" not in n])
+        rows = [  # name, label, its plain start, the goal of its whole run, of its time to main
+            ("plain", "plain", None, None, None),
+            ("java", "the runtime's `java`, no cache", None, None, None),
+            ("first", "auto: the first start (trains)", "plain", FIRST_WHOLE_GOAL, FIRST_TO_MAIN_GOAL),
+            ("later", "auto: a later start", "plain", AUTO_LATER_GOAL, None),
+            ("later", "auto: a later start, against the runtime's `java` without a cache", "java", AUTO_LATER_GOAL,
+             None),
+            ("changed", "auto: after the jar changed", "plain", AUTO_LATER_GOAL, None),
+            ("aot first", "aot: the first start (records)", "plain", None, None),
+            ("aot later", "aot: a later start", "plain", AOT_LATER_GOAL, None),
+            ("tiny plain", "the tiny program, plain", None, None, None),
+            ("tiny later", "the tiny program, auto: a later start", "tiny plain", TINY_GOAL, None),
+            ("linked plain", "linked runtime, plain", None, None, None),
+            ("linked later", "linked runtime, auto: a later start", "linked plain", AUTO_LATER_GOAL, None),
+        ]
+        for name, label, base, whole_goal, main_goal in rows:
+            if name not in t:
+                continue
+            m = t[name]
+            cells = [j["label"], label, str(needed.get(name, "")) if base else ""]
+            for kind, wanted in (("main", main_goal), ("exit", whole_goal)):
+                timing = getattr(m, kind)
+                base_timing = getattr(t[base], kind) if base else None
+                if not timing:
+                    cells += ["", ""]
+                    continue
+                r = ratio(timing, base_timing) if base_timing else None
+                cells += [timing.cell(), "**%.3f**" % r if wanted else "%.3f" % r if r else "1"]
+                if wanted:
+                    figure = "%s, Fast Start: %s, %s" % (j["label"], label, "to main" if kind == "main" else
+                                                          "whole run")
+                    goal(figure, "%.3f" % r, "≤ %.2f" % wanted, r <= wanted)
+            goals_text = ", ".join("%s ≤ %.2f" % (k, w) for k, w in (("to main", main_goal), ("whole", whole_goal))
+                                   if w)
+            out("| %s |" % " | ".join(cells + [goals_text]))
+        expected = {"later": 2, "changed": 2, "tiny later": 2, "linked later": 3, "aot later": 3}
+        goal("%s, Fast Start: starts until the cache is used (auto, after the jar changed, tiny, linked%s)" % (
+            j["label"], ", aot" if "aot later" in needed else ""),
+            ", ".join(str(needed[n]) for n in expected if n in needed),
+            ", ".join(str(expected[n]) for n in expected if n in needed),
+            all(needed[n] == expected[n] for n in expected if n in needed))
+        shutil.rmtree(work, ignore_errors=True)
+    out("")
+
+
 # --- results --------------------------------------------------------------
 
 def stamp(java_kits):
@@ -756,6 +992,7 @@ def main():
     if java_kits:
         jars = build_jars()
         part_real_jvm(java_kits, jars, env)
+        part_fast_start_setting(java_kits, jars, env)
         newest = java_kits[-1]
         if newest["major"] >= 19:
             part_fast_start(newest, jars, env)

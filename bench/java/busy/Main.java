@@ -1,16 +1,24 @@
 package busy;
 
 import java.io.StringReader;
+import java.net.URI;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Paths;
+import java.text.DecimalFormat;
 import java.time.LocalDateTime;
 import java.time.format.DateTimeFormatter;
 import java.util.ArrayList;
+import java.util.Base64;
 import java.util.List;
 import java.util.Locale;
 import java.util.Map;
+import java.util.Properties;
 import java.util.TreeMap;
+import java.util.logging.Logger;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 import java.util.stream.Collectors;
+import java.util.zip.CRC32;
 
 import javax.xml.parsers.DocumentBuilderFactory;
 
@@ -19,10 +27,17 @@ import org.w3c.dom.Element;
 import org.w3c.dom.NodeList;
 import org.xml.sax.InputSource;
 
+import busy.stages.Stage;
+import busy.stages.Stages;
+
 // What a real application does in its first moments: read a small XML
-// configuration, compile a pattern, group a few records with a stream and
-// format a date. Each step pulls in its own part of the class library, so
-// that the start loads several hundred classes more than hello.Main does.
+// configuration, compile a pattern, group a few records with a stream,
+// format a date and a number, read its settings, and set up each of its
+// features (the stages, which bench.py writes: some 240 classes of the
+// application's own). Each step pulls in its own part of the class library,
+// so that the start loads some 1,600 classes, as the start of a real
+// application does. With the argument --mark, main says "main" first, so
+// that the time to main can be told.
 public class Main {
     static final String CATALOG = "<?xml version='1.0' encoding='UTF-8'?>"
             + "<catalog>"
@@ -45,6 +60,10 @@ public class Main {
     }
 
     public static void main(String[] args) throws Exception {
+        if (args.length > 0 && args[0].equals("--mark")) {
+            System.out.println("main");
+            System.out.flush();
+        }
         Document document = DocumentBuilderFactory.newInstance().newDocumentBuilder()
                 .parse(new InputSource(new StringReader(CATALOG)));
         NodeList nodes = document.getElementsByTagName("book");
@@ -71,6 +90,19 @@ public class Main {
 
         StringBuilder totals = new StringBuilder();
         byLanguage.forEach((lang, sum) -> totals.append(String.format(Locale.ROOT, " %s %.2f", lang, sum)));
+
+        CRC32 crc = new CRC32();
+        crc.update(CATALOG.getBytes(StandardCharsets.UTF_8));
+        Properties settings = new Properties();
+        settings.load(new StringReader("theme=dark\nsize=12\n"));
+        Logger.getLogger("busy").fine(settings.getProperty("theme"));
+        totals.append(" ").append(Base64.getEncoder().encodeToString(Long.toString(crc.getValue()).getBytes()))
+                .append(" ").append(new DecimalFormat("#,##0.00").format(1234.5))
+                .append(" ").append(URI.create("https://example.com/books?lang=en").getHost())
+                .append(" ").append(Paths.get("books", "..", "shelf").normalize());
+        int stages = 0;
+        for (Stage stage : Stages.all()) stages += stage.apply("s").length();
+        totals.append(" stages ").append(stages);
         System.out.println(books.size() + " books, " + matches + " two-word titles, totals" + totals + ", " + when
                 + ", " + Edition.NAME);
     }
