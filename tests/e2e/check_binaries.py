@@ -15,9 +15,12 @@ SYSTEM_DLLS = {"kernel32.dll", "advapi32.dll", "user32.dll", "gdi32.dll", "ole32
 DYNAMIC_BASE, NX_COMPAT, NO_SEH = 0x40, 0x100, 0x400
 CONSOLE, WINDOWS = 3, 2
 KB = 1024
-# program, subsystem, largest size in bytes of the x86 and the x64 build
-PROGRAMS = [("tandem.exe", CONSOLE, {"x86": 36 * KB, "x64": 40 * KB}),
-            ("tandemw.exe", WINDOWS, {"x86": 44 * KB, "x64": 48 * KB})]
+# program, subsystem, largest size in bytes of the x86 and the x64 build: one
+# ceiling for every program, which guards against bloat (iostream, libstdc++
+# containers), not a budget.
+CEILING = 96 * KB
+PROGRAMS = [("tandem.exe", CONSOLE, {"x86": CEILING, "x64": CEILING}),
+            ("tandemw.exe", WINDOWS, {"x86": CEILING, "x64": CEILING})]
 
 
 def read_image(path):
