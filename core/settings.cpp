@@ -379,6 +379,8 @@ bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettin
             trace(row.key, row.withoutIt);
             continue;
         }
+        // Without fast start the trace stays as it always was.
+        if (i == fastStartValue && values[i].empty()) continue;
         trace(row.key, values[i].text());
     }
 
