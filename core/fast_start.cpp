@@ -144,6 +144,8 @@ void hashBytes(Hash& hash, const void* bytes, int count) {
 // The text with its terminator, so that "ab" "c" and "a" "bc" differ.
 void hashText(Hash& hash, const char* text) { hashBytes(hash, text, static_cast<int>(strlen(text)) + 1); }
 
+bool anyName(const unsigned short*, int) { return true; }
+
 bool bytesBefore(const char* a, const char* b) {
     while (*a && *a == *b) ++a, ++b;
     return static_cast<unsigned char>(*a) < static_cast<unsigned char>(*b);
@@ -188,10 +190,10 @@ bool scanPathList(PathScan& scan, const char* list, bool modules) {
             if (scan.refused.empty() && !scan.refused.assign(entry.text())) return false;
             continue;
         }
-        // A name that the code page cannot hold is no module that the VM
-        // could read either.
+        // A jar that no narrow name names is no module that the VM could
+        // read either.
         names.clear();
-        if (!listFiles(entry.text(), names) && lastSystemError() != outsideCodePage) return false;
+        if (!listFiles(entry.text(), isJarName, names) && lastSystemError() != outsideCodePage) return false;
         names.sort(bytesBefore);
         int length = entry.length();
         for (int i = 0; i < names.count(); ++i) {
@@ -276,7 +278,7 @@ struct CacheFiles {
 
 // Deletes a file of the cache, tracing it when there was one.
 void removeFile(const char* path) {
-    if (deleteFile(path)) traceItem("fast start removed", path);
+    if (deleteFile(path)) trace("fast start removed", path);
 }
 
 // The cache file for a finished training file or assembled cache of size
@@ -292,7 +294,7 @@ bool cacheName(const CacheFiles& files, const CacheRow& row, long long size, Str
 }
 
 bool useCache(const char* quiet, const CacheRow& row, const char* path, StringList& options) {
-    traceItem("fast start cache", path);
+    trace("fast start cache", path);
     return options.append(quiet) && appendOption(options, row.use, path);
 }
 
@@ -313,9 +315,9 @@ bool startAssembly(const char* java, const CacheRow& row, const char* quiet, con
         return false;
     }
     if (!renameFile(files.conf.text(), files.input.text())) {
-        traceItem("fast start: the recording cannot be renamed", files.conf.text());
+        trace("fast start: the recording cannot be renamed", files.conf.text());
     } else if (startInBackground(arguments, lock)) {
-        traceItem("fast start assembles in the background", files.part.text());
+        trace("fast start assembles in the background", files.part.text());
     } else {
         // The recording stays for the next start to try again: a runtime
         // whose java program cannot be started never trains again for it.
@@ -333,7 +335,7 @@ bool chooseHotSpotOptions(const FastStartRequest& request, const CacheRow& row, 
     String prefix, path, cache;
     StringList names, broken;
     if (!files.name(request, key) || !prefix.assign(request.name) || !prefix.append("-") ||
-        (!listFiles(request.folder, names) && lastSystemError() != outsideCodePage)) {
+        (!listFiles(request.folder, anyName, names) && lastSystemError() != outsideCodePage)) {
         return false;
     }
     // One look at the folder: this key's cache, and the newest other key,
@@ -390,7 +392,7 @@ bool chooseHotSpotOptions(const FastStartRequest& request, const CacheRow& row, 
     if (fileMagic(files.part.text()) == row.cacheMagic && fileStamp(files.part.text(), stamp)) {
         if (!cacheName(files, row, stamp.size, cache)) return false;
         if (renameFile(files.part.text(), cache.text())) {
-            traceItem("fast start cache made", cache.text());
+            trace("fast start cache made", cache.text());
             return useCache(quiet, row, cache.text(), options);
         }
     }
@@ -413,7 +415,7 @@ bool chooseHotSpotOptions(const FastStartRequest& request, const CacheRow& row, 
         }
     }
     const String& trainingFile = row.assemble ? files.conf : files.part;
-    traceItem("fast start trains", trainingFile.text());
+    trace("fast start trains", trainingFile.text());
     if (!options.append(quiet)) return false;
     const char* const* option = row.train;
     for (; option[1]; ++option) {
@@ -453,12 +455,12 @@ const CacheRow* chooseRow(const FastStartRequest& request, const StringList& opt
     }
     const char* unarchivable = findOption(options, unarchivableOptions);
     if (unarchivable) {
-        traceItem("no fast start: the VM archives nothing with", unarchivable);
+        trace("no fast start: the VM archives nothing with", unarchivable);
         return 0;
     }
     const char* agent = findOption(options, agentOptions);
     if (agent && row != &aotRow) {
-        traceItem("no fast start: an agent runs", agent);
+        trace("no fast start: an agent runs", agent);
         return 0;
     }
     if (request.mode == fastStartAot && row != &aotRow) {
@@ -510,7 +512,7 @@ bool addFastStartOptions(const FastStartRequest& request, StringList& options) {
         if (environmentVariable(name, value)) {
             if (!splitArguments(value.text(), all)) return false;
         } else if (lastSystemError() == outsideCodePage) {
-            traceItem("no fast start: a variable outside the code page", name);
+            trace("no fast start: a variable outside the code page", name);
             return true;
         }
     }
@@ -530,7 +532,7 @@ bool addFastStartOptions(const FastStartRequest& request, StringList& options) {
     if (!request.openJ9 && !row) return true;
     if (!cacheKey(request.vmLibrary, request.mode, all, key, refused)) return false;
     if (row && !refused.empty()) {
-        traceItem("no fast start: the VM archives no classes of a folder", refused.text());
+        trace("no fast start: the VM archives no classes of a folder", refused.text());
         return true;
     }
     // The VM splits a cache's path at the class path's separator (a base and
@@ -539,14 +541,14 @@ bool addFastStartOptions(const FastStartRequest& request, StringList& options) {
     const char* folder = request.folder;
     if (holdsChar(folder, pathListSeparator) || holdsChar(folder, ',') || holdsChar(folder, '%') ||
         holdsChar(request.name, pathListSeparator) || holdsChar(request.name, ',') || holdsChar(request.name, '%')) {
-        traceItem("no fast start: a cache's path would hold ';', ',' or '%'", folder);
+        trace("no fast start: a cache's path would hold ';', ',' or '%'", folder);
         return true;
     }
     if (!makeFolders(folder)) {
-        traceItem("no fast start: the folder cannot be made", folder);
+        trace("no fast start: the folder cannot be made", folder);
         return true;
     }
-    traceItem("fast start folder", folder);
+    trace("fast start folder", folder);
     if (request.openJ9) {
         // OpenJ9 keeps its cache itself, safe for starts at once, and tells
         // a stale class by itself.
@@ -554,7 +556,7 @@ bool addFastStartOptions(const FastStartRequest& request, StringList& options) {
                                      ",nonFatal,silent", 0};
         String option;
         if (!appendTexts(option, pieces)) return false;
-        traceItem("fast start cache", option.text());
+        trace("fast start cache", option.text());
         return options.append(option.text(), option.length());
     }
     return chooseHotSpotOptions(request, *row, major >= 24 ? quietAot : quietCds, key.text(), java.text(), options);
@@ -580,7 +582,7 @@ bool fastStartFolder(const char* programPath, const String& setting, String& fol
     // A relative folder would be taken from wherever the program was started.
     const char* text = path.text();
     if (text[0] != folderSeparator && !(text[0] && text[1] == ':' && text[2] == folderSeparator)) {
-        traceItem("no fast start: the folder is not a whole path", text);
+        trace("no fast start: the folder is not a whole path", text);
         return true;
     }
     // Without a trailing separator, but at a drive's root.

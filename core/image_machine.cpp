@@ -10,6 +10,13 @@ unsigned int littleEndian(const unsigned char* p, int count) {
 
 }  // namespace
 
+const char* machineName(int machine) {
+    return machine == machineAmd64   ? "64-bit (x64)"
+           : machine == machineI386  ? "32-bit (x86)"
+           : machine == machineArm64 ? "64-bit ARM (arm64)"
+                                     : 0;
+}
+
 int imageMachine(const char* bytes, int length) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
     // The DOS header names where the PE header starts; the machine follows

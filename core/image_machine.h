@@ -23,3 +23,7 @@ enum { imageHeaderBytes = 1024 };
 // The machine type of the image whose first length bytes are given, or 0
 // when they are not the start of an image.
 int imageMachine(const char* bytes, int length);
+
+// What a user calls a machine type: "64-bit (x64)", "32-bit (x86)", "64-bit
+// ARM (arm64)"; null for any other.
+const char* machineName(int machine);

@@ -89,7 +89,7 @@ bool JavaLauncher::prepare() {
         String argument;
         if (utf16ToAnsi(reinterpret_cast<const unsigned short*>(programArguments.at(i)),
                         programArguments.lengthAt(i) / 2, argument)) {
-            traceItem("argument", argument.text());
+            trace("argument", argument.text());
         }
     }
     if (!named || !openSettings(programPath.text(), settingsFile, splashWindow)) return false;
@@ -137,14 +137,34 @@ bool JavaLauncher::prepare() {
     trace("runtime found by", stepNames[runtime.step]);
     trace("runtime", runtime.home.text());
     trace("VM library", runtime.vmLibrary.text());
+    // Java 8 and earlier names its own files by the long form of its folder
+    // in the code page, with look-alikes for what the code page lacks: it
+    // cannot start from a folder whose name the code page cannot hold, and
+    // says nothing that a user would understand. Asked only of a runtime
+    // that may be one.
+    String longForm;
+    bool mayBeOld = runtime.version.isAllZero() || runtime.version.components[0] <= 8;
+    bool folderFits = !mayBeOld || longFormFits(runtime.home.text(), longForm) || longForm.empty();
     // The runtime's release file, read once: the windowed program names its
     // version in its error log's header, and chooses its DPI awareness by
-    // it; fast start chooses its options by it. The console program without
-    // fast start needs it for nothing. All zero when unknown.
+    // it; fast start chooses its options by it; and a runtime whose version
+    // its registration does not give is read for the check above. The
+    // console program needs it otherwise for nothing. All zero when unknown.
     RuntimeRelease release;
-    bool versionKnown = (!vmOutputReachesUser() || settings.fastStart != fastStartOff) &&
+    bool versionKnown = (!vmOutputReachesUser() || settings.fastStart != fastStartOff ||
+                         (!folderFits && runtime.version.isAllZero())) &&
                         readRuntimeRelease(runtime.home.text(), release);
     const VersionNumber& version = release.version;
+    const VersionNumber& known = runtime.version.isAllZero() ? version : runtime.version;
+    if (!folderFits && !known.isAllZero() && known.components[0] <= 8) {
+        trace("the runtime's folder, in full", longForm.text());
+        notifyError(splashWindow,
+                    "Java %d cannot run from the folder %s: its name has characters outside the system's code "
+                    "page. Move the application to a folder whose name has none, or ship it with Java 9 or later, "
+                    "which runs from any folder.\n",
+                    longForm.text(), known.components[0]);
+        return false;
+    }
     if (errorLogOpen()) {
         String versionText;
         if (!versionKnown || !version.toText(versionText)) versionText.clear();

@@ -8,6 +8,7 @@
 #include "java_launcher.h"
 #include "platform.h"
 #include "program.h"
+#include "settings.h"
 #include "trace.h"
 #include "vm_output.h"
 
@@ -25,12 +26,13 @@ struct HookState {
 
 HookState hooks;
 
-// A box with the heading, the crash report's name where given, then what
-// the VM said.
+// A box with the heading, then the crash report's name and summary where
+// there is one, then what the VM said.
 void tellVmFailure(const char* heading, const char* report = "") {
     String message;
     if (message.assign(heading) &&
-        (!*report || (message.append("Its crash report: ") && message.append(report) && message.append('\n'))) &&
+        (!*report || (message.append("Its crash report: ") && message.append(report) && message.append('\n') &&
+                      appendCrashSummary(report, message))) &&
         appendVmText(message)) {
         showError(hooks.owner, message.text());
     }
@@ -82,9 +84,10 @@ void JNICALL vmAborts() {
     trace("the VM aborts");
     if (!vmOutputReachesUser()) {
         // HotSpot names its crash report on its standard output, not through
-        // the hook: the box names it.
+        // the hook: the box names it, whether the VM crashed while it
+        // started or later.
         String report;
-        if (hooks.created && findCrashReport(*hooks.vmOptions, report)) trace("crash report", report.text());
+        if (findCrashReport(*hooks.vmOptions, report)) trace("crash report", report.text());
         tellVmFailure(hooks.created ? "The Java VM ended with a fatal error.\n" : creationFailure, report.text());
     }
     finishErrorLog();
@@ -185,7 +188,7 @@ bool createVm(JavaLauncher& launcher) {
         records[i].extraInfo = hooksGiven[i].function;
     }
     for (int i = 0; i < options.count(); ++i) {
-        traceItem("VM option", options.at(i));
+        trace("VM option", options.at(i));
         records[hookCount + i].optionString = const_cast<char*>(options.at(i));
         records[hookCount + i].extraInfo = 0;
     }
@@ -250,6 +253,32 @@ jobjectArray newStringArray(JavaLauncher& launcher, const StringList& list) {
 
 namespace {
 
+// Appends a line for each class path entry that is not there, the first
+// with a heading. A '%' in an entry is written twice: the text is a format.
+bool appendMissingEntries(const StringList& vmOptions, String& message) {
+    const char* list = 0;
+    for (int i = 0; i < vmOptions.count(); ++i) {
+        const char* value = textAfter(vmOptions.at(i), classPathOption);
+        if (value) list = value;
+    }
+    String entry;
+    bool first = true;
+    for (const char* start = list; start;) {
+        const char* end = start;
+        while (*end && *end != pathListSeparator) end = nextChar(end);
+        if (!entry.assign(start, static_cast<int>(end - start))) return false;
+        start = *end ? end + 1 : 0;
+        if (entry.empty() || fileExists(entry.text())) continue;
+        if (first && !message.append("These class path entries are not there:\n")) return false;
+        first = false;
+        for (const char* p = entry.text(); *p; ++p) {
+            if ((*p == '%' && !message.append('%')) || !message.append(*p)) return false;
+        }
+        if (!message.append('\n')) return false;
+    }
+    return true;
+}
+
 // Finds the main class and its main(String[]) and calls it. True when main
 // was called.
 bool callMain(JavaLauncher& launcher) {
@@ -274,7 +303,15 @@ bool callMain(JavaLauncher& launcher) {
         env->ExceptionDescribe();
         // The name as written, in the code page of every other message: the
         // modified UTF-8 that FindClass takes would show as other characters.
-        notifyError(owner, "Could not find the main class %s.\n", launcher.mainClass.text());
+        // The class path entries that are not there come after it: a jar
+        // left out of the installation is the usual cause.
+        String message;
+        if (!message.assign("Could not find the main class %s.\n") ||
+            !appendMissingEntries(launcher.vmOptions, message)) {
+            message.clear();
+        }
+        notifyError(owner, message.empty() ? "Could not find the main class %s.\n" : message.text(),
+                    launcher.mainClass.text());
         return false;
     }
     jmethodID mainMethod = env->GetStaticMethodID(mainClass, "main", "([Ljava/lang/String;)V");

@@ -197,6 +197,7 @@ bool findNewlyRegisteredRuntime(const RuntimeRequest& request, FoundRuntime& fou
             if (!decision && acceptRuntime(request, home, found, decision)) {
                 best = version;
                 found.place = place.path;
+                found.version = version;
                 taken = true;
             }
             path.truncate(pathLength);
@@ -226,6 +227,7 @@ bool findJavaHome(const RuntimeRequest& request, FoundRuntime& found) {
                                ? 0
                                : "no version in its release file, and the settings ask for one";
     bool taken = !decision && acceptRuntime(request, home, found, decision);
+    if (taken) found.version = version;
     traceCandidate("", label.text(), version, decision);
     return taken;
 }
@@ -242,7 +244,7 @@ bool findRuntime(const RuntimeRequest& request, FoundRuntime& found) {
         return findVmLibrary(found.home.text(), found.vmLibrary);
     }
     trace("looking under HKLM", registrationKey);
-    if (findRegisteredRuntime(request.minimum, request.maximum, found.home)) {
+    if (findRegisteredRuntime(request.minimum, request.maximum, found.home, &found.version)) {
         found.step = classicKeyRuntime;
         return findVmLibrary(found.home.text(), found.vmLibrary);
     }
@@ -293,7 +295,8 @@ int chooseRegisteredRuntime(const StringList& names, const VersionNumber& minimu
     return bestIndex;
 }
 
-bool findRegisteredRuntime(const VersionNumber& minimum, const VersionNumber& maximum, String& home) {
+bool findRegisteredRuntime(const VersionNumber& minimum, const VersionNumber& maximum, String& home,
+                           VersionNumber* version) {
     RegistryKey registrations;
     registrations.openLocalMachine(registrationKey);
     StringList names;
@@ -311,6 +314,7 @@ bool findRegisteredRuntime(const VersionNumber& minimum, const VersionNumber& ma
         return false;
     }
     home.swap(read);
+    if (version) version->parseCurrent(names.at(chosen), 0);
     return true;
 }
 

@@ -47,6 +47,10 @@ struct FoundRuntime {
     // The private folder or the registry place that gave the runtime
     // ("jre\\", "Eclipse Adoptium\\JDK"), or null.
     const char* place;
+    // Its version in today's numbering, as its registration or JAVA_HOME's
+    // release file gives it; all zero when the search did not learn it (a
+    // private runtime).
+    VersionNumber version;
 
     FoundRuntime() : step(noRuntime), place(0) {}
 };
@@ -87,9 +91,11 @@ void findPrivateRuntime(const String& programFolder, String& home, const char*& 
 int chooseRegisteredRuntime(const StringList& names, const VersionNumber& minimum, const VersionNumber& maximum);
 
 // Sets home, with a trailing backslash, to the "JavaHome" of the chosen
-// runtime under the classic registration key. True when a runtime was chosen
-// and its home read; home is unchanged otherwise.
-bool findRegisteredRuntime(const VersionNumber& minimum, const VersionNumber& maximum, String& home);
+// runtime under the classic registration key, and version (when given) to
+// its version in today's numbering. True when a runtime was chosen and its
+// home read; home is unchanged otherwise.
+bool findRegisteredRuntime(const VersionNumber& minimum, const VersionNumber& maximum, String& home,
+                           VersionNumber* version = 0);
 
 // The first VM library under runtimeHome, in the order client, server,
 // classic, hotspot, j9vm; empty when there is none.

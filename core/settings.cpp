@@ -1,5 +1,7 @@
 #include "settings.h"
 
+#include <string.h>
+
 #include "arguments.h"
 #include "fast_start.h"
 #include "platform.h"
@@ -12,6 +14,13 @@ const char* settingsDot(const char* modulePath) {
     // Only the file name counts: C:\my.apps\viewer has no settings file, and
     // must not read C:\my.ini.
     return findLastChar(slash ? slash + 1 : modulePath, '.');
+}
+
+bool isJarName(const unsigned short* name, int length) {
+    const unsigned short* end = name + length;
+    return length >= 4 && end[-4] == '.' &&
+           ((end[-3] == 'j' && end[-2] == 'a' && end[-1] == 'r') ||
+            (end[-3] == 'J' && end[-2] == 'A' && end[-1] == 'R'));
 }
 
 const char classPathOption[] = "-Djava.class.path=";
@@ -28,11 +37,12 @@ bool settingsPathFromModulePath(const char* modulePath, String& out) {
 // when it has no settings file of its own, so that an application ships one
 // file for both. The build gives the name in UTF-8; a name that the ANSI code
 // page cannot hold names no file it could open.
-bool shareApplicationSettings(SettingsFile& settings) {
+bool shareApplicationSettings(SettingsFile& settings, bool named) {
     // 2 is ERROR_FILE_NOT_FOUND: a file that is there but cannot be read is
-    // told as itself.
+    // told as itself. One that no narrow path names is not there.
     String name;
-    if (fileExists(settings.path.text()) || lastSystemError() != 2 || !utf8ToAnsi(TANDEM_SETTINGS_NAME, name)) {
+    if ((named && (fileExists(settings.path.text()) || lastSystemError() != 2)) ||
+        !utf8ToAnsi(TANDEM_SETTINGS_NAME, name)) {
         return true;
     }
     settings.ownPath.swap(settings.path);
@@ -40,13 +50,18 @@ bool shareApplicationSettings(SettingsFile& settings) {
            settings.path.append(".ini");
 }
 #else
-bool shareApplicationSettings(SettingsFile&) { return true; }
+bool shareApplicationSettings(SettingsFile&, bool) { return true; }
 #endif
 
 bool openSettings(const char* programPath, SettingsFile& settings, WindowHandle owner) {
     if (!settingsDot(programPath)) return false;
-    if (!settingsPathFromModulePath(programPath, settings.path) ||
-        !directoryOfPath(programPath, settings.programFolder) || !shareApplicationSettings(settings)) {
+    // Named from the program's own path in UTF-16: a program whose name the
+    // code page cannot hold goes by its short name, which names no settings
+    // file; the settings file goes by its own. One that no narrow path names
+    // is not there, and is shown with the code page's default characters.
+    bool named = getSettingsPath(settings.path);
+    if ((!named && lastSystemError() != outsideCodePage) || !directoryOfPath(programPath, settings.programFolder) ||
+        !shareApplicationSettings(settings, named)) {
         reportOutOfMemory(owner);
         return false;
     }
@@ -56,7 +71,11 @@ bool openSettings(const char* programPath, SettingsFile& settings, WindowHandle 
     const char* colon = findLastChar(folder, ':');
     int length = settings.programFolder.length();
     if (length > 0 && !(colon && colon + 2 == folder + length)) settings.programFolder.truncate(length - 1);
-    loadSettings(settings);
+    if (named || !settings.ownPath.empty()) {
+        loadSettings(settings);
+    } else {
+        settings.readError = 2;
+    }
     return true;
 }
 
@@ -89,10 +108,20 @@ bool findSetting(const SettingsFile& settings, const char* section, const char* 
 
 namespace {
 
+const unsigned short* unitsOf(const String& text) { return reinterpret_cast<const unsigned short*>(text.text()); }
+
+// A path value in UTF-16 with its variables replaced: so a variable's value
+// and the rest of the path are narrowed together, once.
+bool expandPath(const SettingsFile& settings, const ProfileValue& value, String& out) {
+    return expandVariables(value.units, value.count, settings.programFolder.text(), out);
+}
+
 // The one step from the file's UTF-16 to the code page.
-bool narrowValue(const ProfileValue& value, ValueForm form, String& out) {
-    return form == pathValue ? narrowPaths(value.units, value.count, out)
-                             : utf16ToAnsiExactly(value.units, value.count, out);
+bool narrowValue(const SettingsFile& settings, const ProfileValue& value, ValueForm form, String& out) {
+    if (form != pathValue) return utf16ToAnsiExactly(value.units, value.count, out);
+    String expanded;
+    if (!expandPath(settings, value, expanded)) return false;
+    return narrowPaths(unitsOf(expanded), expanded.length() / 2, out);
 }
 
 }  // namespace
@@ -100,26 +129,92 @@ bool narrowValue(const ProfileValue& value, ValueForm form, String& out) {
 bool settingValue(const SettingsFile& settings, const char* section, const char* key, String& out,
                   ValueForm form) {
     ProfileValue value;
-    return findSetting(settings, section, key, value, form == quotedValue) && narrowValue(value, form, out);
+    return findSetting(settings, section, key, value, form == quotedValue) &&
+           narrowValue(settings, value, form, out);
+}
+
+bool writtenValue(const SettingsFile& settings, const char* section, const char* key, String& out) {
+    ProfileValue value;
+    return findSetting(settings, section, key, value) && utf16ToAnsi(value.units, value.count, out);
 }
 
 namespace {
 
 const char unreadableText[] = "Cannot read %s from INI file: too long, or out of memory.\n";
 
-// Tells the user that the value of key could not be taken. When it, or a
-// variable in it, has characters that the code page cannot represent, that
-// is what is said; else what otherwise says of key, or without otherwise
-// that memory ran out.
-bool refuseValue(WindowHandle owner, const char* key, const char* otherwise) {
-    if (lastSystemError() == outsideCodePage) {
-        notifyError(owner, "%s in INI file has characters outside the system's code page.\n", key);
+}  // namespace
+
+bool describeOutsideCodePage(const unsigned short* units, int count, bool words, String& out) {
+    StringList items;
+    const unsigned short* end = units + count;
+    if (words ? !splitArguments(units, end, items) : !items.append(reinterpret_cast<const char*>(units), 2 * count)) {
+        return false;
+    }
+    for (int i = 0; i < items.count(); ++i) {
+        const unsigned short* item = reinterpret_cast<const unsigned short*>(items.at(i));
+        int length = items.lengthAt(i) / 2;
+        for (int at = 0; at < length;) {
+            // One character: a surrogate pair is one.
+            int size = item[at] >= 0xD800 && item[at] < 0xDC00 && at + 1 < length ? 2 : 1;
+            String narrow, shown, masked;
+            if (utf16ToAnsiExactly(item + at, size, narrow)) {
+                at += size;
+                continue;
+            }
+            if (lastSystemError() != outsideCodePage) return false;
+            unsigned code = size == 2 ? 0x10000 + ((item[at] - 0xD800u) << 10) + (item[at + 1] - 0xDC00u) : item[at];
+            char digits[16];
+            char* p = digits + sizeof digits;
+            *--p = 0;
+            for (int n = 0; n < 4 || code; ++n, code >>= 4) *--p = "0123456789ABCDEF"[code & 15];
+            return utf16ToAnsi(item, length, shown) && maskSecrets(shown.text(), true, masked) && out.assign("U+") &&
+                   out.append(p) && out.append(" in ") && out.append(masked.text());
+        }
+    }
+    return out.assign("");
+}
+
+namespace {
+
+// Tells the user that the value of key could not be taken, for the system
+// error that says why. When it, or a variable in it, has characters that the
+// code page cannot represent, that is what is said, naming the first such
+// character and the option (words) or value that holds it, when given as
+// units; else what otherwise says of key, or without otherwise that memory
+// ran out.
+bool refuseValue(WindowHandle owner, int error, const char* key, const char* otherwise,
+                 const unsigned short* units = 0, int count = 0, bool words = false) {
+    String detail, format;
+    if (error == outsideCodePage) {
+        if (units && describeOutsideCodePage(units, count, words, detail) && !detail.empty() &&
+            format.assign(key) && format.append(" in INI file has characters outside the system's code page: %s.\n")) {
+            notifyError(owner, format.text(), detail.text());
+        } else {
+            notifyError(owner, "%s in INI file has characters outside the system's code page.\n", key);
+        }
     } else if (otherwise) {
         notifyError(owner, otherwise, key);
     } else {
         reportOutOfMemory(owner);
     }
     return false;
+}
+
+bool refuseValue(WindowHandle owner, const char* key, const char* otherwise) {
+    return refuseValue(owner, lastSystemError(), key, otherwise);
+}
+
+// Refuses a value that narrowValue could not take, describing it: a path by
+// its variables' values.
+bool refuseRead(const SettingsFile& settings, const ProfileValue& value, ValueForm form, const char* key,
+                WindowHandle owner) {
+    int error = lastSystemError();
+    if (form != pathValue) {
+        return refuseValue(owner, error, key, unreadableText, value.units, value.count, form == quotedValue);
+    }
+    String expanded;
+    if (!expandPath(settings, value, expanded)) return refuseValue(owner, key, 0);
+    return refuseValue(owner, error, key, unreadableText, unitsOf(expanded), expanded.length() / 2);
 }
 
 }  // namespace
@@ -131,7 +226,7 @@ bool readSetting(const SettingsFile& settings, const char* section, const char* 
         notifyError(owner, unreadableText, key);
         return false;
     }
-    return narrowValue(value, form, out) || refuseValue(owner, key, unreadableText);
+    return narrowValue(settings, value, form, out) || refuseRead(settings, value, form, key, owner);
 }
 
 namespace {
@@ -145,10 +240,9 @@ const char runtimeSection[] = "Java Runtime Environment";
 
 bool enterWorkingDirectory(const SettingsFile& settings, WindowHandle owner) {
     static const char key[] = TANDEM_WORKING_DIRECTORY;
-    String value, folder;
-    if (!readSetting(settings, runtimeSection, key, value, owner, pathValue)) return false;
-    if (value.empty()) return true;
-    if (!expandVariables(value.text(), settings.programFolder.text(), folder)) return refuseValue(owner, key, 0);
+    String folder;
+    if (!readSetting(settings, runtimeSection, key, folder, owner, pathValue)) return false;
+    if (folder.empty()) return true;
     trace(key, folder.text());
     if (setCurrentFolder(folder.text())) return true;
     // 2 and 3: ERROR_FILE_NOT_FOUND and ERROR_PATH_NOT_FOUND.
@@ -209,26 +303,29 @@ const SettingKey launchKeys[valueCount] = {
     {runtimeSection, "Error Log", pathValue, "outside the code page, and no short form names it: no log"},
 };
 
-// Replaces the variables of a value that the launch can do without; named
-// is set to false when the code page cannot hold the result, which is then
-// none. False when memory runs out.
-bool expandOptional(const SettingKey& row, const String& value, const SettingsFile& settings, String& out,
-                    bool& named) {
-    named = true;
-    if (value.empty() || expandVariables(value.text(), settings.programFolder.text(), out)) return true;
-    if (lastSystemError() != outsideCodePage) return false;
-    out.clear();
-    named = false;
-    trace(row.key, row.withoutIt);
-    return true;
-}
-
-// Appends value to list with its variables replaced.
-bool appendExpanded(StringList& list, const char* prefix, const char* value, const SettingsFile& settings) {
+// Appends value to list with its variables replaced. When a variable's value
+// is outside the code page, tells the user, naming the option.
+bool appendExpanded(StringList& list, const char* prefix, const char* value, const SettingsFile& settings,
+                    WindowHandle owner) {
     String expanded;
-    if (!expanded.assign(prefix) || !expandVariables(value, settings.programFolder.text(), expanded)) return false;
-    traceItem("expanded", expanded.text());
-    return list.append(expanded.text(), expanded.length());
+    if (expanded.assign(prefix) && expandVariables(value, settings.programFolder.text(), expanded)) {
+        trace("expanded", expanded.text());
+        if (list.append(expanded.text(), expanded.length())) return true;
+    }
+    int error = lastSystemError();
+    const char* key = launchKeys[parametersValue].key;
+    if (error != outsideCodePage) return refuseValue(owner, error, key, 0);
+    // The option with its variables replaced in UTF-16 holds the character.
+    String written, wide;
+    int length = static_cast<int>(strlen(value));
+    if (!written.reserve(2 * length)) return refuseValue(owner, key, 0);
+    int count = ansiToUtf16(value, length, reinterpret_cast<unsigned short*>(written.data()));
+    if (!expandVariables(reinterpret_cast<const unsigned short*>(written.data()), count,
+                         settings.programFolder.text(), wide)) {
+        return refuseValue(owner, key, 0);
+    }
+    return refuseValue(owner, error, key, 0, reinterpret_cast<const unsigned short*>(wide.text()),
+                       wide.length() / 2);
 }
 
 // True when the parameter at index is java's "-p" or "--module-path" with
@@ -252,14 +349,6 @@ bool givesModulePath(const StringList& parameters) {
 
 namespace {
 
-// True when name ends in ".jar" or ".JAR", as java -cp takes a folder's files.
-bool isJarName(const char* name, int length) {
-    const char* end = name + length;
-    return length >= 4 && end[-4] == '.' &&
-           ((end[-3] == 'j' && end[-2] == 'a' && end[-1] == 'r') ||
-            (end[-3] == 'J' && end[-2] == 'A' && end[-1] == 'R'));
-}
-
 // Names in the order the file system lists them: letters without regard to
 // case (as upper case), then the bytes.
 bool namedBefore(const char* a, const char* b) {
@@ -274,14 +363,14 @@ bool namedBefore(const char* a, const char* b) {
 // Appends the jars directly in the folder of a wildcard entry; prefix is the
 // entry without its '*' ("lib\", or "" for the current folder).
 bool appendJars(const char* prefix, int prefixLength, String& out, bool& first) {
+    // Only the jars count, by their names as written: a file that is no jar
+    // may have any name. A jar that the code page cannot name comes by its
+    // short name.
     String folder;
-    StringList names, jars;
+    StringList jars;
     if (!folder.assign(prefixLength ? prefix : ".", prefixLength ? prefixLength - 1 : 1) ||
-        !listFiles(folder.text(), names)) {
+        !listFiles(folder.text(), isJarName, jars)) {
         return false;
-    }
-    for (int i = 0; i < names.count(); ++i) {
-        if (isJarName(names.at(i), names.lengthAt(i)) && !jars.append(names.at(i), names.lengthAt(i))) return false;
     }
     jars.sort(namedBefore);
     for (int i = 0; i < jars.count(); ++i) {
@@ -345,10 +434,15 @@ bool appendUserOptions(const char* path, StringList& options, WindowHandle owner
         String option;
         if (*line.units == '#') continue;
         if (!utf16ToAnsiExactly(line.units, line.count, option)) {
-            if (lastSystemError() != outsideCodePage) {
+            // The option and its first character that the code page lacks.
+            String detail, message;
+            if (lastSystemError() != outsideCodePage || !describeOutsideCodePage(line.units, line.count, false, detail) ||
+                !message.assign("User VM Options file ") || !message.append(path) ||
+                !message.append(" has characters outside the system's code page: ") ||
+                !message.append(detail.text()) || !message.append(".\n")) {
                 reportOutOfMemory(owner);
             } else {
-                notifyError(owner, "User VM Options file %s has characters outside the system's code page.\n", path);
+                notifyError(owner, "%s", message.text());
             }
             return false;
         }
@@ -360,6 +454,24 @@ bool appendUserOptions(const char* path, StringList& options, WindowHandle owner
     }
     return true;
 }
+
+namespace {
+
+// Names each class path entry that is not there in the trace; only while
+// tracing, which alone pays for the looks.
+void traceMissingEntries(const char* classPath) {
+    String entry;
+    for (const char* start = classPath; tracing() && start;) {
+        const char* end = start;
+        while (*end && *end != ';') end = nextChar(end);
+        if (end > start && entry.assign(start, static_cast<int>(end - start)) && !fileExists(entry.text())) {
+            trace("class path entry not found", entry.text());
+        }
+        start = *end ? end + 1 : 0;
+    }
+}
+
+}  // namespace
 
 bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettings& out) {
     String values[valueCount];
@@ -381,7 +493,16 @@ bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettin
         }
         // Without fast start the trace stays as it always was.
         if (i == fastStartValue && values[i].empty()) continue;
-        trace(row.key, values[i].text());
+        // A path as written, before its variables were replaced; the options
+        // masked word by word, as they will be split.
+        String written;
+        if (row.form == pathValue && writtenValue(settings, row.section, row.key, written)) {
+            trace(row.key, written.text());
+        } else if (i == parametersValue) {
+            traceWords(row.key, values[i].text());
+        } else {
+            trace(row.key, values[i].text());
+        }
     }
 
     StringList parameters;
@@ -421,15 +542,16 @@ bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettin
         return false;
     }
 
-    // Variables are replaced in each option after the split, so that a
-    // folder with spaces stays inside its option.
+    // The paths have their variables replaced already; the options have
+    // theirs replaced after the split, so that a folder with spaces stays
+    // inside its option.
     if (classPath) {
-        String expanded, option;
-        if (!expandVariables(values[classPathValue].text(), settings.programFolder.text(), expanded) ||
-            !option.assign(classPathOption) || !expandClassPath(expanded.text(), option)) {
+        String option;
+        if (!option.assign(classPathOption) || !expandClassPath(values[classPathValue].text(), option)) {
             return refuseValue(owner, launchKeys[classPathValue].key, 0);
         }
         trace("expanded", option.text());
+        traceMissingEntries(option.text() + sizeof classPathOption - 1);
         if (!out.vmOptions.append(option.text(), option.length())) {
             reportOutOfMemory(owner);
             return false;
@@ -441,27 +563,16 @@ bool readSettings(const SettingsFile& settings, WindowHandle owner, LaunchSettin
             prefix = modulePathOption;
             ++i;
         }
-        if (!appendExpanded(out.vmOptions, prefix, parameters.at(i), settings)) {
-            return refuseValue(owner, launchKeys[parametersValue].key, 0);
-        }
+        if (!appendExpanded(out.vmOptions, prefix, parameters.at(i), settings, owner)) return false;
     }
     // The user's own options come last, so that theirs win.
-    String userOptions;
-    if (!values[userOptionsValue].empty()) {
-        if (!expandVariables(values[userOptionsValue].text(), settings.programFolder.text(), userOptions)) {
-            return refuseValue(owner, launchKeys[userOptionsValue].key, 0);
-        }
-        if (!appendUserOptions(userOptions.text(), out.vmOptions, owner)) return false;
+    if (!values[userOptionsValue].empty() &&
+        !appendUserOptions(values[userOptionsValue].text(), out.vmOptions, owner)) {
+        return false;
     }
-    bool named;
-    if (!expandOptional(launchKeys[errorLogValue], values[errorLogValue], settings, out.errorLog, named)) {
-        return refuseValue(owner, launchKeys[errorLogValue].key, 0);
-    }
-    if (!expandOptional(launchKeys[fastStartFolderValue], values[fastStartFolderValue], settings,
-                        out.fastStartFolder, named)) {
-        return refuseValue(owner, launchKeys[fastStartFolderValue].key, 0);
-    }
-    out.fastStart = named ? fastStartMode(values[fastStartValue]) : fastStartOff;
+    out.errorLog.swap(values[errorLogValue]);
+    out.fastStartFolder.swap(values[fastStartFolderValue]);
+    out.fastStart = fastStartMode(values[fastStartValue]);
     out.mainClass.swap(values[mainClassValue]);
     for (char* p = out.mainClass.data(); *p; p = const_cast<char*>(nextChar(p))) {
         if (*p == '.') *p = '/';

@@ -13,6 +13,10 @@
 // after the last backslash), or null when the file name has none.
 const char* settingsDot(const char* modulePath);
 
+// True when a file name (length UTF-16 units) ends in ".jar" or ".JAR", as
+// java -cp takes the files of a wildcard's folder.
+bool isJarName(const unsigned short* name, int length);
+
 // The VM options that give the class path and the module path, each
 // followed by its entries.
 extern const char classPathOption[];
@@ -70,8 +74,9 @@ enum ValueForm {
     plainValue,
     // Exactly, and a value that starts and ends with '"' keeps its quotes.
     quotedValue,
-    // Paths separated by ';', each narrowed as narrowPath does: by its short
-    // form when the code page cannot hold it.
+    // Paths separated by ';', their variables replaced in UTF-16, each then
+    // narrowed as narrowPath does: by its short form when the code page
+    // cannot hold it.
     pathValue,
 };
 
@@ -79,6 +84,18 @@ enum ValueForm {
 // when no narrow text represents it; nothing is told.
 bool settingValue(const SettingsFile& settings, const char* section, const char* key, String& out,
                   ValueForm form = plainValue);
+
+// One value as written, for showing: characters that the code page lacks
+// become its default character. False as findSetting.
+bool writtenValue(const SettingsFile& settings, const char* section, const char* key, String& out);
+
+// Describes the first character of count UTF-16 units that the code page
+// cannot hold, and what holds it: "U+03A9 in -Dviewer.greek=?mega", with the
+// code page's default character for each that it lacks and a secret masked.
+// With words, what holds it is the word (split as splitArguments splits
+// them), else the whole text. out is empty when the code page holds every
+// character. False when memory runs out.
+bool describeOutsideCodePage(const unsigned short* units, int count, bool words, String& out);
 
 // One value, taken as form says. False, after telling the user, when it
 // cannot be read whole (too long, or out of memory), or when the code page

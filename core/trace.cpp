@@ -84,26 +84,42 @@ void traceLine(const char* what, const char* detail, bool oneItem) {
 
 }  // namespace
 
+namespace {
+
+// One item, name=value: with a secret name, its value is written as ***, and
+// a quote that closes the item stays.
+bool maskItem(const char* item, const char* end, String& out) {
+    const char* equals = 0;
+    for (const char* p = item; p < end && !equals; p = nextChar(p)) {
+        if (*p == '=') equals = p;
+    }
+    if (!equals || !namesSecret(item, equals)) return out.append(item, static_cast<int>(end - item));
+    return out.append(item, static_cast<int>(equals + 1 - item)) && out.append("***") &&
+           (!(end - 1 > equals && item[0] == '"' && end[-1] == '"') || out.append('"'));
+}
+
+}  // namespace
+
 bool maskSecrets(const char* text, bool oneItem, String& out) {
     out.clear();
+    const char* textEnd = text + strlen(text);
+    if (oneItem) return maskItem(text, textEnd, out);
     for (const char* p = text; *p;) {
-        const char* word = p;
-        const char* equals = 0;
-        bool quoted = false;
-        for (; *p && (oneItem || quoted || (*p != ' ' && *p != '\t')); p = nextChar(p)) {
-            if (*p == '"') quoted = !quoted;
-            if (*p == '=' && !equals) equals = p;
-        }
-        bool secret = equals && namesSecret(word, equals);
-        // A word in quotes keeps its closing one.
-        if (secret ? !out.append(word, static_cast<int>(equals + 1 - word)) || !out.append("***") ||
-                         (p - 1 > equals && p[-1] == '"' && !out.append('"'))
-                   : !out.append(word, static_cast<int>(p - word))) {
-            return false;
-        }
-        while (*p == ' ' || *p == '\t') {
+        while (*p == ' ') {
             if (!out.append(*p++)) return false;
         }
+        if (!*p) break;
+        // A word in quotes runs to the closing quote, which it keeps; else
+        // to the next space.
+        const char* end = p;
+        if (*p == '"') {
+            for (end = nextChar(p); *end && *end != '"';) end = nextChar(end);
+            if (*end) ++end;
+        } else {
+            while (*end && *end != ' ') end = nextChar(end);
+        }
+        if (!maskItem(p, end, out)) return false;
+        p = end;
     }
     return true;
 }
@@ -119,9 +135,9 @@ void traceVariable(const char* name, int nameLength, const char* value) {
     secretValues = values.release();
 }
 
-void trace(const char* what, const char* detail) { traceLine(what, detail, false); }
+void trace(const char* what, const char* detail) { traceLine(what, detail, true); }
 
-void traceItem(const char* what, const char* item) { traceLine(what, item, true); }
+void traceWords(const char* what, const char* line) { traceLine(what, line, false); }
 
 void traceNumber(const char* what, int number) {
     String text;

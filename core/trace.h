@@ -16,18 +16,22 @@ void startTrace();
 bool tracing();
 
 // Appends one line: the time, then "what: detail", or what alone without a
-// detail. Secrets in the detail are masked (see maskSecrets), taking it as
-// a list of words, split at spaces and tabs outside quotes.
+// detail. The detail is one item (an option, an argument, a path) however
+// many spaces it holds, and a secret in it is masked whole (see
+// maskSecrets).
 void trace(const char* what, const char* detail = 0);
 
-// Appends one line as trace does, taking the detail as one item (an
-// option, an argument) however many spaces it holds.
-void traceItem(const char* what, const char* item);
+// Appends one line as trace does for a line of words: the detail is split
+// as the launcher splits Virtual Machine Parameters (see splitArguments),
+// and each word is masked as an item.
+void traceWords(const char* what, const char* line);
 
 // The text with the value of each of its name=value words (or of the whole
 // text, as one item) written as *** where the name contains password,
 // passwd, secret, token or apikey, in any case: -Ddb.password=***,
-// --api-token=***, MY_SECRET=***.
+// --api-token=***, MY_SECRET=***. Words are split as splitArguments splits
+// them: at spaces, where a quote at the start of a word groups up to the
+// next one.
 bool maskSecrets(const char* text, bool oneItem, String& out);
 
 // A variable that a settings value took: when its name (nameLength bytes)

@@ -17,6 +17,19 @@ bool isProgramFolderName(const char* name, int length) {
     return true;
 }
 
+bool appendUnits(String& out, const unsigned short* units, int count) {
+    return out.append(reinterpret_cast<const char*>(units), count * 2);
+}
+
+// text in UTF-16, as units in the bytes of out.
+bool widenText(const char* text, String& out) {
+    int length = 0;
+    while (text[length]) ++length;
+    if (!out.reserve(2 * length)) return false;
+    out.setLength(2 * ansiToUtf16(text, length, reinterpret_cast<unsigned short*>(out.data())));
+    return true;
+}
+
 // The next '%' at or after p, by characters, or null.
 const char* nextPercent(const char* p) {
     for (; *p; p = nextChar(p)) {
@@ -26,6 +39,44 @@ const char* nextPercent(const char* p) {
 }
 
 }  // namespace
+
+bool expandVariables(const unsigned short* text, int count, const char* programFolder, String& out) {
+    const unsigned short* end = text + count;
+    const unsigned short* p = text;
+    for (;;) {
+        const unsigned short* open = p;
+        while (open < end && *open != '%') ++open;
+        const unsigned short* close = open < end ? open + 1 : end;
+        while (close < end && *close != '%') ++close;
+        if (close >= end) return appendUnits(out, p, static_cast<int>(end - p));
+        if (!appendUnits(out, p, static_cast<int>(open - p))) return false;
+        const unsigned short* name = open + 1;
+        int length = static_cast<int>(close - name);
+        // The name in the code page: a name that it cannot hold names no
+        // variable, and stays as written.
+        String narrowName, value, shown;
+        bool known = false;
+        bool named = utf16ToAnsiExactly(name, length, narrowName);
+        if (!named && lastSystemError() != outsideCodePage) return false;
+        if (named && isProgramFolderName(narrowName.text(), narrowName.length())) {
+            if (!widenText(programFolder, value)) return false;
+            known = true;
+        } else if (named && length > 0) {
+            known = environmentValue(narrowName.text(), value);
+            if (known && utf16ToAnsi(reinterpret_cast<const unsigned short*>(value.text()), value.length() / 2,
+                                     shown)) {
+                traceVariable(narrowName.text(), narrowName.length(), shown.text());
+            }
+        }
+        if (known) {
+            if (!out.append(value.text(), value.length())) return false;
+            p = close + 1;
+        } else {
+            if (!appendUnits(out, open, static_cast<int>(close - open))) return false;
+            p = close;
+        }
+    }
+}
 
 bool expandVariables(const char* text, const char* programFolder, String& out) {
     const char* p = text;

@@ -10,3 +10,10 @@
 // the code page cannot represent (the last system error is then
 // outsideCodePage): a look-alike in its place would name another file.
 bool expandVariables(const char* text, const char* programFolder, String& out);
+
+// The same for count UTF-16 units of text, into out as UTF-16 units in its
+// bytes: %EXEDIR% is programFolder, %NAME% the variable's value in UTF-16,
+// whatever the code page holds of either. A path is expanded so before it is
+// narrowed: the variable's value and the rest of the path are then narrowed
+// together, once. False only when memory runs out.
+bool expandVariables(const unsigned short* text, int count, const char* programFolder, String& out);

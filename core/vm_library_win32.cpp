@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include "image_machine.h"
+#include "platform.h"
 #include "text.h"
 #include "trace.h"
 #include "vm_library.h"
@@ -25,6 +27,28 @@ FARPROC findExport(HMODULE library, const char* name, WindowHandle owner) {
     return address;
 }
 
+// Tells that the library could not be loaded. A library of another machine
+// (ERROR_BAD_EXE_FORMAT) is the most common mistake in shipping a runtime:
+// it is named in words, with what to ship instead; the code stays at the end
+// for those who look it up.
+void tellLoadFailure(const char* path, DWORD error, WindowHandle owner) {
+    String start, text;
+    const char* library = 0;
+    if (error == ERROR_BAD_EXE_FORMAT && readFileStart(path, imageHeaderBytes, start)) {
+        int machine = imageMachine(start.text(), start.length());
+        if (machine != programMachine) library = machineName(machine);
+    }
+    const char* program = machineName(programMachine);
+    if (library && text.assign(path) && text.append(": a ") && text.append(library) &&
+        text.append(" library, which this ") && text.append(program) &&
+        text.append(" program cannot load. Ship a ") && text.append(program) &&
+        text.append(" Java runtime with this program, or this runtime with the ") && text.append(library) &&
+        text.append(" programs")) {
+        path = text.text();
+    }
+    notifyError(owner, "Failed to load Java VM library: %s (errno = %d).\n", path, static_cast<int>(error));
+}
+
 }  // namespace
 
 bool loadVmLibrary(const char* path, VmLibrary& library, WindowHandle owner) {
@@ -42,7 +66,7 @@ bool loadVmLibrary(const char* path, VmLibrary& library, WindowHandle owner) {
     HMODULE module = LoadLibraryA(path);
     DWORD error = GetLastError();
     if (!module) {
-        notifyError(owner, "Failed to load Java VM library: %s (errno = %d).\n", path, static_cast<int>(error));
+        tellLoadFailure(path, error, owner);
         return false;
     }
     FARPROC create = findExport(module, "JNI_CreateJavaVM", owner);

@@ -5,6 +5,7 @@
 
 #include "format.h"
 #include "platform.h"
+#include "trace.h"
 
 namespace {
 
@@ -69,11 +70,30 @@ void writeHeader() {
 
 }  // namespace
 
+namespace {
+
+// Another instance of the application may have the log to itself for a
+// moment: while it checks it alone as it ends (ERROR_SHARING_VIOLATION), or
+// while the file it removed is still there (ERROR_DELETE_PENDING). The open
+// is tried again meanwhile, for up to three seconds.
+bool openLogFile(const char* path) {
+    const int retryPause = 50, retryLimit = 3000;
+    for (int waited = 0;; waited += retryPause) {
+        if (output.log.open(path, true)) return true;
+        int error = lastSystemError();
+        if ((error != 32 && error != 303) || waited >= retryLimit) return false;
+        if (waited == 0) traceNumber("the error log is in use, tried again, errno", error);
+        pause(retryPause);
+    }
+}
+
+}  // namespace
+
 bool openErrorLog(const char* path, const char* programPath) {
     String copy, header, number;
     if (!copy.assign(path) || !header.assign("---- ") || !appendLocalTime(header) || !header.append(", ") ||
         !header.append(programPath) || !formatMessage(number, ", process %d", "", processId()) ||
-        !header.append(number.text()) || !output.log.open(path, true)) {
+        !header.append(number.text()) || !openLogFile(path)) {
         return false;
     }
     output.logPath = copy.release();
@@ -182,6 +202,25 @@ bool errorFileOption(const StringList& vmOptions, const char* id, String& out) {
 }
 
 }  // namespace
+
+bool appendCrashSummary(const char* report, String& message) {
+    String text, summary;
+    if (!readFileStart(report, keptLimit, text)) return true;
+    bool frame = false;
+    for (const char* line = text.text(); *line == '#';) {
+        const char* end = line;
+        while (*end && *end != '\n') ++end;
+        if (!*end) break;
+        int length = trimmedLength(line, static_cast<int>(end - line));
+        // The frame is the line after its heading.
+        bool last = frame;
+        frame = textAfter(line, "# Problematic frame:") != 0;
+        if (length > 1 && (!summary.append(line, length) || !summary.append('\n'))) return false;
+        if (last || summary.length() > shownLimit) break;
+        line = end + 1;
+    }
+    return summary.empty() || (message.append('\n') && message.append(summary.text(), summary.length()));
+}
 
 bool findCrashReport(const StringList& vmOptions, String& out) {
     String id, name;

@@ -55,3 +55,9 @@ bool appendVmText(String& message);
 // id), else hs_err_pid<id>.log in the current folder, else in the folder
 // for temporary files. False when none of them was written since the start.
 bool findCrashReport(const StringList& vmOptions, String& out);
+
+// Appends to message an empty line and the crash report's own summary, the
+// VM's last words: the lines of its opening block (each starts with '#') up
+// to the problematic frame, without the empty ones. Nothing when the report
+// cannot be read or has none.
+bool appendCrashSummary(const char* report, String& message);

@@ -50,6 +50,7 @@ int formatCMessage(char* buffer, int size, const char* format, va_list arguments
 }
 
 int millisecondsSinceStart() { return 0; }
+void pause(int) {}
 
 bool AppendFile::open(const char*, bool) { return false; }
 bool AppendFile::write(const char*, int) const { return false; }

@@ -251,11 +251,10 @@ void SplashScreen::stop() {
 }
 
 SplashScreen* showSplashScreen(const SettingsFile& settings, HWND& window) {
-    String name, bitmapFile, shadow;
+    String bitmapFile, shadow;
     // The splash screen is an extra: when even its settings cannot be read
     // for want of memory, the launch goes on without it.
-    if (!settingValue(settings, "Display", "Splash Screen", name, pathValue) ||
-        !expandVariables(name.text(), settings.programFolder.text(), bitmapFile) ||
+    if (!settingValue(settings, "Display", "Splash Screen", bitmapFile, pathValue) ||
         !settingValue(settings, "Display", "Splash Screen Shadow", shadow)) {
         return 0;
     }

@@ -8,3 +8,6 @@ int millisecondsSinceStart();
 
 // Appends the local date and time, as "2026-12-13 08:15:02".
 bool appendLocalTime(String& out);
+
+// Lets milliseconds pass on the calling thread.
+void pause(int milliseconds);

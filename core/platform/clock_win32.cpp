@@ -13,6 +13,8 @@ int millisecondsSinceStart() {
     return now > start ? static_cast<int>((now - start) / 10000) : 0;
 }
 
+void pause(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
+
 bool appendLocalTime(String& out) {
     SYSTEMTIME now;
     GetLocalTime(&now);

@@ -7,11 +7,15 @@
 // True when a file or directory of that path exists.
 bool fileExists(const char* path);
 
-// Appends the names of the files (not folders) directly in folder, in the
-// order the system lists them; nothing when the folder is not there. False
-// when memory runs out, or when a name has characters that the code page
-// cannot represent (the last system error is then outsideCodePage).
-bool listFiles(const char* folder, StringList& names);
+// Which files a listing takes, by their names in UTF-16 (length units).
+typedef bool (*NameFilter)(const unsigned short* name, int length);
+
+// Appends the names of the files (not folders) directly in folder that
+// wanted takes, in the order the system lists them; nothing when the folder
+// is not there. A name that the code page cannot hold is given by its short
+// (8.3) form. False when memory runs out, or when a name that is wanted has
+// neither form (the last system error is then outsideCodePage).
+bool listFiles(const char* folder, NameFilter wanted, StringList& names);
 
 // True when folder directly holds a folder.
 bool holdsFolder(const char* folder);

@@ -20,7 +20,7 @@ bool fileStamp(const char* path, FileStamp& out) {
     return true;
 }
 
-bool listFiles(const char* folder, StringList& names) {
+bool listFiles(const char* folder, NameFilter wanted, StringList& names) {
     SetLastError(ERROR_SUCCESS);
     String pattern, widePattern, name;
     WIN32_FIND_DATAW found;
@@ -29,8 +29,15 @@ bool listFiles(const char* folder, StringList& names) {
     if (search == INVALID_HANDLE_VALUE) return true;
     bool listed = true;
     do {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        listed = narrowExactly(found.cFileName, static_cast<int>(lstrlenW(found.cFileName)), name) &&
+        int length = lstrlenW(found.cFileName);
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            !wanted(reinterpret_cast<const unsigned short*>(found.cFileName), length)) {
+            continue;
+        }
+        // The short name, when there is one, names the same file.
+        listed = (narrowExactly(found.cFileName, length, name) ||
+                  (GetLastError() == outsideCodePage && found.cAlternateFileName[0] &&
+                   narrowExactly(found.cAlternateFileName, lstrlenW(found.cAlternateFileName), name))) &&
                  names.append(name.text(), name.length());
     } while (listed && FindNextFileW(search, &found));
     FindClose(search);

@@ -24,7 +24,9 @@ typedef int (*CloseFunction)(int);
 class AppendFile {
 public:
     // Opens the file for appending, creating it, and with makeFolder its
-    // folder, when missing. False when it cannot be opened.
+    // folder, when missing. False when it cannot be opened; the last system
+    // error then says why: ERROR_DELETE_PENDING (303) for a file that is
+    // being removed.
     bool open(const char* path, bool makeFolder);
     bool isOpen() const { return handle_ != 0; }
     // Writes all of bytes at the end of the file; false when it cannot.
@@ -38,7 +40,8 @@ public:
     // Ends this process's writes to the file and closes it. When its size is
     // still end and no other process has it open, takes back what this
     // process wrote from start on: removes the file when this open made it
-    // and start is 0, else cuts it to start. Through the file itself, never
+    // and start is 0, and then the folders that it made for the file, those
+    // that are empty; else cuts it to start. Through the file itself, never
     // its path, which may name another file by now.
     void close(long long start, long long end);
 
@@ -51,4 +54,9 @@ private:
     // The _close of each C runtime whose descriptors 1 and 2 were made the
     // file's.
     CloseFunction closes_[2];
+    // The file's folder, when this open made it or folders above it, and
+    // the length of its part that was there before; owned for the life of
+    // the process.
+    char* madeFolder_;
+    int existingLength_;
 };

@@ -51,13 +51,28 @@ HANDLE openForAppending(const char* path) {
 }
 
 // Creates every folder on the way to the file; those that exist, and the
-// drive or share at the start, simply fail.
-void makeFoldersFor(const char* path) {
+// drive or share at the start, simply fail. The length of the path of the
+// first folder made, or 0 when none was.
+int makeFoldersFor(const char* path) {
     String folder;
+    int firstMade = 0;
     for (const char* p = path; *p; p = nextChar(p)) {
-        if (*p == '\\' && p > path && folder.assign(path, static_cast<int>(p - path))) {
-            CreateDirectoryA(folder.text(), 0);
+        if (*p == '\\' && p > path && folder.assign(path, static_cast<int>(p - path)) &&
+            CreateDirectoryA(folder.text(), 0) && !firstMade) {
+            firstMade = folder.length();
         }
+    }
+    return firstMade;
+}
+
+// Removes the folder and the folders above it as long as they are empty and
+// longer than existingLength: those that makeFoldersFor made.
+void removeMadeFolders(char* folder, int existingLength) {
+    for (int length = static_cast<int>(strlen(folder)); length > existingLength;) {
+        if (!RemoveDirectoryA(folder)) return;
+        while (length > 0 && folder[length - 1] != '\\') --length;
+        if (length > 0) --length;
+        folder[length] = 0;
     }
 }
 
@@ -65,11 +80,29 @@ void makeFoldersFor(const char* path) {
 
 bool AppendFile::open(const char* path, bool makeFolder) {
     HANDLE file = openForAppending(path);
-    if (file == INVALID_HANDLE_VALUE && makeFolder) {
-        makeFoldersFor(path);
+    int firstMade = 0;
+    if (file == INVALID_HANDLE_VALUE && makeFolder && GetLastError() == ERROR_PATH_NOT_FOUND) {
+        firstMade = makeFoldersFor(path);
         file = openForAppending(path);
     }
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE) {
+        // The system gives a file that is being removed as one that may not
+        // be opened, and neither are its attributes to be read: unlike a
+        // file or folder that this user may not write.
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (GetLastError() == ERROR_ACCESS_DENIED && !GetFileAttributesExA(path, GetFileExInfoStandard, &data) &&
+            GetLastError() == ERROR_ACCESS_DENIED) {
+            SetLastError(ERROR_DELETE_PENDING);
+        }
+        return false;
+    }
+    String folder;
+    if (firstMade && directoryOfPath(path, folder) && folder.length() > firstMade) {
+        folder.truncate(folder.length() - 1);
+        existingLength_ = firstMade - 1;
+        while (existingLength_ > 0 && folder.text()[existingLength_] != '\\') --existingLength_;
+        madeFolder_ = folder.release();
+    }
     created_ = GetLastError() != ERROR_ALREADY_EXISTS;
     handle_ = file;
     HANDLE watch = ReOpenFile(file, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
@@ -151,7 +184,13 @@ void AppendFile::close(long long start, long long end) {
     if (alone.get() == INVALID_HANDLE_VALUE || !GetFileSizeEx(alone.get(), &size) || size.QuadPart != end) return;
     if (created_ && start == 0) {
         FILE_DISPOSITION_INFO remove = {TRUE};
-        SetFileInformationByHandle(alone.get(), FileDispositionInfo, &remove, sizeof remove);
+        bool removed = SetFileInformationByHandle(alone.get(), FileDispositionInfo, &remove, sizeof remove);
+        // The file goes when its last handle closes: the folders after it.
+        CloseHandle(alone.release());
+        CloseHandle(watch_);
+        watch_ = 0;
+        if (removed && madeFolder_) removeMadeFolders(madeFolder_, existingLength_);
+        return;
     } else if (start < end) {
         FILE_END_OF_FILE_INFO cut;
         cut.EndOfFile.QuadPart = start;

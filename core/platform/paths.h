@@ -15,6 +15,18 @@
 // showing, with the code page's default character for each one it lacks).
 bool narrowPath(const unsigned short* path, int length, String& out);
 
+// Narrows length units of the path of an existing file: its folder as
+// narrowPath does, its name exactly or, when the code page cannot hold it,
+// by the file's own short (8.3) name. False as narrowPath.
+bool narrowFilePath(const unsigned short* path, int length, String& out);
+
+// True when the code page holds the long form of the existing path (the
+// names of its folders as written, not their short forms). False when it
+// does not, with the long form in shown, for showing (the code page's
+// default character for each that it lacks); and when the path cannot be
+// read, with shown empty.
+bool longFormFits(const char* path, String& shown);
+
 // Paths separated by ';' in length units of UTF-16, each narrowed as
 // narrowPath does. False as narrowPath.
 bool narrowPaths(const unsigned short* value, int length, String& out);

@@ -61,6 +61,49 @@ bool narrowPath(const unsigned short* text, int length, String& out) {
     return true;
 }
 
+bool narrowFilePath(const unsigned short* text, int length, String& out) {
+    const WCHAR* path = reinterpret_cast<const WCHAR*>(text);
+    int folder = length;
+    while (folder > 0 && path[folder - 1] != '\\') --folder;
+    String narrow, name, whole;
+    if (!narrowPath(text, folder, narrow)) return false;
+    if (!narrowExactly(path + folder, length - folder, name)) {
+        if (GetLastError() != outsideCodePage) return false;
+        // The file's own short name, from its entry in its folder.
+        WIN32_FIND_DATAW found;
+        if (!whole.reserve(length * 2 + 1)) return false;
+        memcpy(whole.data(), path, static_cast<size_t>(length) * 2);
+        reinterpret_cast<WCHAR*>(whole.data())[length] = 0;
+        HANDLE search = FindFirstFileW(units(whole), &found);
+        if (search == INVALID_HANDLE_VALUE) {
+            SetLastError(outsideCodePage);
+            return false;
+        }
+        FindClose(search);
+        if (!found.cAlternateFileName[0] ||
+            !narrowExactly(found.cAlternateFileName, lstrlenW(found.cAlternateFileName), name)) {
+            SetLastError(outsideCodePage);
+            return false;
+        }
+    }
+    if (!narrow.append(name.text(), name.length())) return false;
+    out.swap(narrow);
+    return true;
+}
+
+bool longFormFits(const char* path, String& shown) {
+    shown.clear();
+    String wide, buffer, narrow;
+    if (!widen(path, wide)) return false;
+    DWORD size = GetLongPathNameW(units(wide), 0, 0);
+    if (size == 0 || !buffer.reserve(static_cast<int>(size) * 2)) return false;
+    DWORD length = GetLongPathNameW(units(wide), reinterpret_cast<WCHAR*>(buffer.data()), size);
+    if (length == 0 || length >= size) return false;
+    if (narrowExactly(units(buffer), static_cast<int>(length), narrow)) return true;
+    shown.swap(narrow);
+    return false;
+}
+
 bool narrowPaths(const unsigned short* value, int count, String& out) {
     String paths, path;
     for (int start = 0;;) {

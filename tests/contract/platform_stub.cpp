@@ -69,12 +69,16 @@ const unsigned short* processCommandLine() {
 
 bool readWholeFile(const char*, int, String&) { return false; }
 
-bool listFiles(const char* folder, StringList& names) {
+// Names are taken as Latin-1 for the filter.
+bool listFiles(const char* folder, NameFilter wanted, StringList& names) {
     DIR* entries = opendir(folder);
     if (!entries) return true;
     bool appended = true;
     while (struct dirent* entry = readdir(entries)) {
-        if (entry->d_type != DT_DIR && !(appended = names.append(entry->d_name))) break;
+        unsigned short units[256];
+        int length = 0;
+        for (const char* p = entry->d_name; *p && length < 256; ++p) units[length++] = static_cast<unsigned char>(*p);
+        if (entry->d_type != DT_DIR && wanted(units, length) && !(appended = names.append(entry->d_name))) break;
     }
     closedir(entries);
     return appended;
@@ -100,6 +104,13 @@ bool fileExists(const char* path) {
 }
 
 bool setCurrentFolder(const char*) { return false; }
+
+bool getSettingsPath(String&) { return false; }
+bool environmentValue(const char*, String&) { return false; }
+bool longFormFits(const char*, String& shown) {
+    shown.clear();
+    return true;
+}
 
 bool environmentVariable(const char* name, String& out) {
     const char* value = getenv(name);
@@ -303,6 +314,8 @@ void AppendFile::close(long long, long long) {
 }
 
 int processId() { return static_cast<int>(getpid()); }
+
+void pause(int milliseconds) { usleep(static_cast<useconds_t>(milliseconds) * 1000); }
 
 bool appendLocalTime(String& out) {
     time_t now = time(0);

@@ -365,8 +365,30 @@ def case_crash_report(launcher, failures):
                                             windowed=True, cwd=folder)
             report = os.path.join(folder, name.format(pid=launcher.pid))
             expect(failures, what + ": the report was written", os.path.isfile(report), True)
+            # Its name, then its own summary: the VM's last words.
             expect_in(failures, what + ": the box", out, b"Box: The Java VM ended with a fatal error.\n"
-                      b"Its crash report: " + report.encode() + b"\n")
+                      b"Its crash report: " + report.encode() + b"\n\n"
+                      b"# A fatal error has been detected by the Java Runtime Environment:\n")
+            expect_in(failures, what + ": the box names the frame", out, b"# Problematic frame:\n# ")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def case_crash_report_at_start(launcher, failures):
+    # A native agent that crashes the VM before JNI_CreateJavaVM returns:
+    # HotSpot writes a report then too, which the box names, with its
+    # summary.
+    folder = tempfile.mkdtemp(prefix="contract-crash-")
+    agent = os.path.join(os.path.dirname(launcher.classes), "libcrash_agent.so")
+    try:
+        status, out, err = launcher.run("contract.pkg.Hello", windowed=True, cwd=folder,
+                                        options=["-agentpath:" + agent, "-XX:-CreateCoredumpOnCrash"])
+        report = os.path.join(folder, "hs_err_pid%d.log" % launcher.pid)
+        expect(failures, "the report was written", os.path.isfile(report), True)
+        expect_in(failures, "the box", out, b"Box: JNI exception: failed to create the Java VM.\n"
+                  b"Its crash report: " + report.encode() + b"\n\n"
+                  b"# A fatal error has been detected by the Java Runtime Environment:\n")
+        expect_in(failures, "the box names the frame", out, b"# Problematic frame:\n# C  [libcrash_agent.so+")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -19,7 +19,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
 import winrun  # noqa: E402
-from console_test import DESCRIBED, FAILED, error, ini, jre_missing, registry_text  # noqa: E402
+from console_test import DESCRIBED, FAILED, error, ini, jre_missing, registry_text, runtime  # noqa: E402
 from hostile_test import Hostile, japanese_environment, lay_out, private  # noqa: E402
 
 WESTERN = ("cp1252", {"LC_ALL": "C.UTF-8", "LANG": "C.UTF-8"})
@@ -36,6 +36,7 @@ JAPANESE = ("cp932", japanese_environment())
 
 CASES = [
     Shown(private("a main class name outside ASCII", settings=ini(main="app.Caf\xe9"), control="no-class",
+                  files=dict(runtime("jre"), **{"app.jar": b""}),
                   code=FAILED, out=error(b"Could not find the main class app/Caf\xe9.\n")),
           [DESCRIBED.decode().rstrip("\n"), "Error: Could not find the main class app/Caf\xe9.", ""]),
     Shown(Hostile("a message of two lines", settings=ini(), code=FAILED, out=jre_missing(b"latest version")),
@@ -43,7 +44,7 @@ CASES = [
            "https://adoptium.net/"]),
     # Double-byte characters convert whole, whatever their trail bytes.
     Shown(private("code page 932: a double-byte main class name", settings=ini(main="\u8868.\u30bd"),
-                  control="no-class", code=FAILED,
+                  control="no-class", code=FAILED, files=dict(runtime("jre"), **{"app.jar": b""}),
                   out=error("Could not find the main class \u8868/\u30bd.\n".encode("cp932"))),
           [DESCRIBED.decode().rstrip("\n"), "Error: Could not find the main class \u8868/\u30bd.", ""],
           codepage=JAPANESE),

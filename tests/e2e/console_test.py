@@ -242,9 +242,24 @@ CASES = [
                    out=error(b"Failed to load Main Class: com/example/App.\n"), log=launched("jre/bin/client")[:3] + ["detach", "destroy"]),
     private_launch("the class name has no UTF text", control="utf-fails", code=FAILED,
                    log=launched("jre/bin/client")[:3] + ["describe", "detach", "destroy"]),
+    # With each class path entry that is not there.
     private_launch("the main class is missing", control="no-class", code=FAILED,
-                   out=error(b"Could not find the main class com/example/App.\n"),
+                   out=error(b"Could not find the main class com/example/App.\nThese class path entries are not "
+                             b"there:\napp.jar\n"),
                    log=launched("jre/bin/client")[:4] + ["describe", "detach", "destroy"]),
+    private_launch("the main class is missing: a jar left out is named, the jar that is there not",
+                   settings=ini(class_path="%EXEDIR%\\lib\\missing.jar;app.jar"), control="no-class", code=FAILED,
+                   files=dict(runtime("jre"), **{"app.jar": b""}),
+                   out=error(b"Could not find the main class com/example/App.\nThese class path entries are not "
+                             b"there:\n{dir}\\lib\\missing.jar\n"),
+                   log=launched("jre/bin/client", options=("-Djava.class.path={dir}\\lib\\missing.jar;app.jar",))[:4] +
+                   ["describe", "detach", "destroy"]),
+    # The most common mistake in shipping a runtime, in words.
+    private_launch("a private runtime of the other architecture", log=None, code=FAILED,
+                   files={"jre/bin/java.dll": b"", "jre/bin/client/jvm.dll": other_arch()},
+                   out=error(b"Failed to load Java VM library: {dir}\\jre\\bin\\client\\jvm.dll: a {other} library, "
+                             b"which this {arch} program cannot load. Ship a {arch} Java runtime with this program, "
+                             b"or this runtime with the {other} programs (errno = 193).\n")),
     private_launch("no main method, exception pending: described, then reported", control="no-main", code=FAILED,
                    merged=True, out=DESCRIBED + error(b"No main method found in specified class.\n"),
                    log=launched("jre/bin/client")[:5] + ["describe", "detach", "destroy"]),
@@ -644,9 +659,11 @@ def lay_out(case, arch, folder):
 
 def settings_trace(class_path="app.jar", minimum="", maximum="", user_options="", expanded=None):
     """The trace's lines for the settings of ini()."""
+    # The case folders hold no app.jar: the trace names it as missing.
     return ["settings file: {dir}\\App.ini", "Class Path: " + class_path, "Virtual Machine Parameters: ",
             "Main Class: com.example.App", "Minimum Version: " + minimum, "Maximum Version: " + maximum,
-            "User VM Options: " + user_options] + (expanded or ["expanded: -Djava.class.path=" + class_path])
+            "User VM Options: " + user_options] + (expanded or ["expanded: -Djava.class.path=" + class_path,
+                                                               "class path entry not found: " + class_path])
 
 
 def vm_trace(library, main="com/example/App", code=0):
@@ -715,12 +732,36 @@ CASES += [
                           "settings file: {dir}\\App.ini", "Class Path: app.jar",
                           'Virtual Machine Parameters: -Ddb.password=*** "-Dapi.token=***" -Dplain=%MY_SECRET_KEY%',
                           "Main Class: com.example.App", "Minimum Version: ", "Maximum Version: ",
-                          "User VM Options: ", "expanded: -Djava.class.path=app.jar", "expanded: -Ddb.password=***",
+                          "User VM Options: ", "expanded: -Djava.class.path=app.jar",
+                          "class path entry not found: app.jar", "expanded: -Ddb.password=***",
                           "expanded: -Dapi.token=***", "expanded: -Dplain=***",
                           "looking for a private runtime", "{dir}\\: no bin\\java.dll", "{dir}\\jre\\: taken",
                           "runtime found by: private runtime", "runtime: {dir}\\jre\\"] +
                    vm_trace("{dir}\\jre\\bin\\client\\jvm.dll")[:3] +
                    ["VM option: -Ddb.password=***", "VM option: -Dapi.token=***", "VM option: -Dplain=***"] +
+                   vm_trace("{dir}\\jre\\bin\\client\\jvm.dll")[3:]),
+    # A user's option is one item, spaces and all; a quote inside an option
+    # groups nothing, as the split of the options takes it.
+    private_launch("trace: a user's option masked whole, the raw options as they are split",
+                   settings=ini(params='-Dlabel.inch=12" -Ddb.password=hunter2',
+                                extra="User VM Options=%EXEDIR%\\App.vmoptions\r\n"),
+                   files=dict(runtime("jre"), **{"App.vmoptions":
+                                                 b"-Djavax.net.ssl.keyStorePassword=correct horse battery staple\r\n"}),
+                   log=launched("jre/bin/client", options=(
+                       "-Djava.class.path=app.jar", '-Dlabel.inch=12"', "-Ddb.password=hunter2",
+                       "-Djavax.net.ssl.keyStorePassword=correct horse battery staple")),
+                   trace=["program: {dir}\\App.exe", "settings file: {dir}\\App.ini", "Class Path: app.jar",
+                          'Virtual Machine Parameters: -Dlabel.inch=12" -Ddb.password=***',
+                          "Main Class: com.example.App", "Minimum Version: ", "Maximum Version: ",
+                          "User VM Options: %EXEDIR%\\App.vmoptions", "expanded: -Djava.class.path=app.jar",
+                          "class path entry not found: app.jar", 'expanded: -Dlabel.inch=12"',
+                          "expanded: -Ddb.password=***", "user VM options file: {dir}\\App.vmoptions",
+                          "user VM option: -Djavax.net.ssl.keyStorePassword=***",
+                          "looking for a private runtime", "{dir}\\: no bin\\java.dll", "{dir}\\jre\\: taken",
+                          "runtime found by: private runtime", "runtime: {dir}\\jre\\"] +
+                   vm_trace("{dir}\\jre\\bin\\client\\jvm.dll")[:3] +
+                   ['VM option: -Dlabel.inch=12"', "VM option: -Ddb.password=***",
+                    "VM option: -Djavax.net.ssl.keyStorePassword=***"] +
                    vm_trace("{dir}\\jre\\bin\\client\\jvm.dll")[3:]),
     # The error log is the windowed program's: a console's output is the
     # shell's to redirect.
@@ -785,9 +826,10 @@ CASES += [
     user_launch("user VM options: a file that cannot be read", None,
                 files=dict(runtime("jre"), **{"user/App.vmoptions/x": b""}), code=FAILED,
                 out=error(b"User VM Options file {dir}\\user\\App.vmoptions cannot be read (errno = 5).\n")),
+    # Naming the option and its first character that the code page lacks.
     user_launch("user VM options: an option outside the code page", "-Dviewer.home=C:\\\u0100pp\r\n".encode(),
                 code=FAILED, out=error(b"User VM Options file {dir}\\user\\App.vmoptions has characters outside "
-                                       b"the system's code page.\n")),
+                                       b"the system's code page: U+0100 in -Dviewer.home=C:\\?pp.\n")),
     private_launch("trace: class path files and user VM options",
                    settings=ini(class_path="lib\\*", extra="User VM Options=%EXEDIR%\\App.vmoptions\r\n"),
                    files=dict(runtime("jre"), **{"lib/a.jar": b"", "lib/b.jar": b"", "App.vmoptions": b"-Xmx4g\n"}),
@@ -844,7 +886,9 @@ def check(case, arch):
             env["TANDEM_TRACE"] = wfolder + "\\trace.txt"
         out, err, code = winrun.run(command, cwd, env=env, merged=case.merged, wide=wide)
         problems = []
-        expected_out = case.out.replace(b"{dir}", wfolder.encode("latin-1"))
+        names = {"x64": b"64-bit (x64)", "x86": b"32-bit (x86)"}
+        expected_out = case.out.replace(b"{dir}", wfolder.encode("latin-1")).replace(b"{arch}", names[arch]).replace(
+            b"{other}", names["x86" if arch == "x64" else "x64"])
         if out != expected_out:
             problems.append("stdout %r, expected %r" % (out, expected_out))
         if code != case.code:

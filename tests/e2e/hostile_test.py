@@ -41,6 +41,18 @@ def outside(path):
                  b"the language for non-Unicode programs.\n")
 
 
+def outside_value(key, detail):
+    """What the launcher says of a value outside the code page: its key, the
+    first character that the code page lacks, and the option or path."""
+    return error(key + b" in INI file has characters outside the system's code page: " + detail + b".\n")
+
+
+def java8_outside(folder):
+    return error(b"Java 8 cannot run from the folder " + folder + b": its name has characters outside the system's "
+                 b"code page. Move the application to a folder whose name has none, or ship it with Java 9 or "
+                 b"later, which runs from any folder.\n")
+
+
 class Capped(bytes):
     """A message that the formatter cuts to its first 1023 characters, once
     {dir} in it is the case folder."""
@@ -149,7 +161,7 @@ CASES = [
                          main="app/Caf\xe9")),
     private("UTF-8 without a byte order mark: a value outside the code page is refused, naming its key",
             settings=ini(params="-Dapp.home=C:\\\u0100pp").encode(), code=FAILED,
-            out=error(b"Virtual Machine Parameters in INI file has characters outside the system's code page.\n")),
+            out=outside_value(b"Virtual Machine Parameters", b"U+0100 in -Dapp.home=C:\\?pp")),
     # A 1252 byte alone is no UTF-8: the file is ANSI.
     private("invalid UTF-8 is read as ANSI", settings=ini(params="-Dviewer.title=Caf\xe9").encode("latin-1"),
             log=launched("jre/bin/client", options=("-Djava.class.path=app.jar", "-Dviewer.title=Caf\xe9"))),
@@ -167,7 +179,8 @@ CASES = [
     # The message names the class in the code page it was written in, not in
     # the modified UTF-8 that the VM takes.
     private("a main class name outside ASCII is reported as written", settings=ini(main="app.Caf\xe9"),
-            control="no-class", code=FAILED, out=error(b"Could not find the main class app/Caf\xe9.\n"),
+            control="no-class", code=FAILED,
+            out=error(b"Could not find the main class app/Caf\xe9.\nThese class path entries are not there:\napp.jar\n"),
             log=launched("jre/bin/client", main="app/Caf\xe9")[:4] + ["describe", "detach", "destroy"]),
 
     # Paths outside the code page (1252): '?' or a look-alike would name other
@@ -176,9 +189,11 @@ CASES = [
                LUKASZ + "/app", traced=["short form of {dir}\\?ukasz ?mega\\app\\: {short}\\",
                                          "program: {short}\\App.exe"]),
     short_name("a program in a Chinese folder: the same", CHEN + "/app"),
-    # The file name is the settings file's: its short form would name another one.
-    private("a Chinese program name is refused", program="\u4e2d\u6587.exe", log_dir=None, code=FAILED,
-            out=outside(b"{dir}\\??.exe")),
+    # The program goes by its short name, and finds its settings file by
+    # that file's own.
+    private("a Chinese program name: its settings file is found by its own short name",
+            program="\u4e2d\u6587.exe", log=launched("jre/bin/client"), short="\u4e2d\u6587.exe",
+            traced=["program: {dir}\\{shortname}"]),
     # Best fit would read \u0100pp as App, the folder beside it, and start its runtime.
     private("no best-fit look-alike: not the folder beside it", program="\u0100pp/App.exe",
             files=runtime("App/jre"), log_dir="App/jre/bin/client", log=None, code=FAILED,
@@ -200,13 +215,17 @@ CASES = [
             log=launched("jre/bin/client", options=("-Djava.class.path=app.jar", "-Dapp.data={short}\\Viewer"))),
     private("a class path entry with no short form (below a missing folder) is refused, naming its key",
             settings=Utf16(ini(class_path="{dir}\\missing\\\u03a9lib.jar")), code=FAILED,
-            out=error(b"Class Path in INI file has characters outside the system's code page.\n")),
+            out=outside_value(b"Class Path", b"U+03A9 in {dir}\\missing\\?lib.jar")),
     # Only paths have a second name.
     private("a -D option outside the code page is refused, naming its key, from such a folder",
             program=LUKASZ + "/app/App.exe", files=runtime(LUKASZ + "/app/jre"),
-            log_dir=LUKASZ + "/app/jre/bin/client", settings=Utf16(ini(params="-Dviewer.title=\u03a9mega")),
-            code=FAILED,
-            out=error(b"Virtual Machine Parameters in INI file has characters outside the system's code page.\n")),
+            log_dir=LUKASZ + "/app/jre/bin/client",
+            settings=Utf16(ini(params="-Xmx64m -Dviewer.title=\u03a9mega -Ddb.password=\u03a9")), code=FAILED,
+            out=outside_value(b"Virtual Machine Parameters", b"U+03A9 in -Dviewer.title=?mega")),
+    # A secret is masked in the message too.
+    private("an option outside the code page is named, its secret masked",
+            settings=Utf16(ini(params="-Xmx64m -Ddb.password=\u03a9mega")), code=FAILED,
+            out=outside_value(b"Virtual Machine Parameters", b"U+03A9 in -Ddb.password=***")),
     # Text read from the environment, the registry and a UTF-16 settings file,
     # naming no folder that exists, so that no short form names it either:
     # best fit would read \u0101 and \u0100 as a and A, and name the folder
@@ -220,10 +239,44 @@ CASES = [
     private("a variable outside the code page is refused, naming its key",
             settings=ini(class_path="%APPHOME%\\lib\\app.jar"), env={"APPHOME": "{dir}\\\u0100pp"},
             files=dict(runtime("jre"), **{"App/lib/app.jar": b""}), code=FAILED,
-            out=error(b"Class Path in INI file has characters outside the system's code page.\n")),
+            out=outside_value(b"Class Path", b"U+0100 in {dir}\\?pp\\lib\\app.jar")),
+    private("a variable of an option outside the code page is refused, naming the option",
+            settings=ini(params="-Dapp.home=%APPHOME%"), env={"APPHOME": "{dir}\\\u0100pp"}, code=FAILED,
+            out=outside_value(b"Virtual Machine Parameters", b"U+0100 in -Dapp.home={dir}\\?pp")),
     private("a UTF-16 value outside the code page is refused, naming its key",
             settings=b"\xff\xfe" + ini(params="-Dapp.home=C:\\\u0100pp").encode("utf-16-le"), code=FAILED,
-            out=error(b"Virtual Machine Parameters in INI file has characters outside the system's code page.\n")),
+            out=outside_value(b"Virtual Machine Parameters", b"U+0100 in -Dapp.home=C:\\?pp")),
+    # A variable and characters outside the code page in one path: the
+    # variable is replaced first, then the whole path is named by its short
+    # form.
+    private("a variable and a folder outside the code page in one class path entry",
+            settings=Utf16(ini(class_path="%EXEDIR%\\\u0141ib\\a.jar")),
+            files=dict(runtime("jre"), **{"\u0141ib/a.jar": b""}), short="\u0141ib",
+            log=launched("jre/bin/client", options=("-Djava.class.path={short}\\a.jar",))),
+    # Only jars count in a wildcard's folder: a file of another kind may
+    # have any name, and a jar outside the code page comes by its short name.
+    private("a wildcard folder with a file and a jar outside the code page",
+            settings=ini(class_path="%EXEDIR%\\lib\\*;%EXEDIR%\\lib2\\*"),
+            files=dict(runtime("jre"), **{"lib/app.jar": b"", "lib/\u03a9mega-readme.txt": b"",
+                                          "lib2/\u03a9mega.jar": b""}), short="lib2/\u03a9mega.jar",
+            log=launched("jre/bin/client", options=("-Djava.class.path={dir}\\lib\\app.jar;"
+                                                    "{dir}\\lib2\\{shortname}",))),
+    # Java 8 names its own files by the long form of its folder, with
+    # look-alikes for what the code page lacks, and cannot start there: the
+    # user hears it in words before the VM is made.
+    private("a private Java 8 runtime in a folder outside the code page: told in words",
+            program=LUKASZ + "/Viewer/App.exe", log_dir=None, code=FAILED,
+            files=dict(runtime(LUKASZ + "/Viewer/jre"),
+                       **{LUKASZ + "/Viewer/jre/release": b'JAVA_VERSION="1.8.0_181"\n'}),
+            out=java8_outside(b"{dir}\\?ukasz ?mega\\Viewer\\jre\\")),
+    Hostile("a registered Java 8 in a folder outside the code page (HKCU): told in words",
+            settings=ini(maximum="any"), files=runtime(LUKASZ + "/Java"),
+            keys=[("HKCU", r"JavaSoft\JRE\1.8", "JavaHome", "{dir}\\" + LUKASZ + "\\Java")],
+            log_dir=LUKASZ + "/Java/bin/client", log=None, code=FAILED,
+            out=java8_outside(b"{dir}\\?ukasz ?mega\\Java\\")),
+    private("a private Java 9 runtime in such a folder starts", program=LUKASZ + "/Viewer/App.exe",
+            files=dict(runtime(LUKASZ + "/Viewer/jre"), **{LUKASZ + "/Viewer/jre/release": b'JAVA_VERSION="9.0.4"\n'}),
+            short=LUKASZ + "/Viewer", log_dir=LUKASZ + "/Viewer/jre/bin/client", log=short_launch("jre/bin/client")),
     private("a UTF-16 value inside the code page reaches the VM as written",
             settings=b"\xff\xfe" + ini(params="-Dapp.home=C:\\\xc4pp").encode("utf-16-le"),
             log=launched("jre/bin/client", options=("-Djava.class.path=app.jar", "-Dapp.home=C:\\\xc4pp"))),
@@ -300,7 +353,7 @@ CASES_932 = [
             args=('"%s %s" %s\\"%s \\%s\\ "%s"%s' % (HYO, SO, SO, HYO, HYO, SO, HYO)).encode("cp932"),
             log=launched("jre/bin/client", args=(HYO + " " + SO, SO + '\\"' + HYO, "\\" + HYO + "\\", SO, HYO))),
     private("a double-byte main class name is reported as written", settings=ini(main=HYO + "." + SO),
-            control="no-class", code=FAILED, out=error(("Could not find the main class %s/%s.\n" % (HYO, SO)).encode("cp932")),
+            control="no-class", code=FAILED, files=dict(runtime("jre"), **{"app.jar": b""}), out=error(("Could not find the main class %s/%s.\n" % (HYO, SO)).encode("cp932")),
             log=launched("jre/bin/client", main=HYO + "/" + SO)[:4] + ["describe", "detach", "destroy"]),
     # 255 double-byte characters take 510 bytes: more than the enumeration's
     # 260. The name is passed over and the scan goes on to the next name.
@@ -375,7 +428,9 @@ def check(case, arch, codepage, env):
         short = winrun.short_form(os.path.join(folder, case.short), env) if case.short else ""
 
         def expand(text):
-            return text.replace("{dir}", wfolder).replace("{short}", short)
+            # {shortname}: the short name of the file alone, in its folder as written.
+            return text.replace("{dir}", wfolder).replace("{short}", short).replace(
+                "{shortname}", short.rsplit("\\", 1)[-1])
         winrun.import_registry(registry_text(arch, case.registry, case.keys, wfolder), folder)
         before = winrun.folder_state(folder), registry_state(folder)
         program = os.path.join(folder, case.program)

@@ -8,6 +8,7 @@
 #include "vm_library.h"
 #include "platform.h"
 #include "program.h"
+#include "settings.h"
 
 const char* fuzzModulePath = "";
 int fuzzMessages = 0;
@@ -70,7 +71,13 @@ bool fileExists(const char*) { return false; }
 bool setCurrentFolder(const char*) { return false; }
 bool readFileStart(const char*, int, String&) { return false; }
 bool readWholeFile(const char*, int, String&) { return false; }
-bool listFiles(const char*, StringList&) { return true; }
+bool listFiles(const char*, NameFilter, StringList&) { return true; }
+bool getSettingsPath(String& out) { return settingsPathFromModulePath(fuzzModulePath, out); }
+bool environmentValue(const char*, String&) { return false; }
+bool longFormFits(const char*, String& shown) {
+    shown.clear();
+    return true;
+}
 int lastSystemError() { return 2; }
 bool RegistryKey::open(RegistryRoot, const char*) { return false; }
 bool RegistryKey::readString(const char*, String&) const { return false; }

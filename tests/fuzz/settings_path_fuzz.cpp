@@ -36,9 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(result == "unchanged");
     }
 
+    // The settings file is named from the program's own path, which the
+    // platform gives.
     fuzzMessages = 0;
+    fuzzModulePath = path.c_str();
     SettingsFile settings;
     bool opened = openSettings(path.c_str(), settings, 0);
+    fuzzModulePath = "";
     FUZZ_CHECK(fuzzMessages == 0);
     FUZZ_CHECK(opened == named);
     if (named) {

@@ -16,6 +16,7 @@
 #include "vm_library.h"
 #include "platform.h"
 #include "program.h"
+#include "settings.h"
 
 FakePlatform fake;
 
@@ -95,15 +96,39 @@ bool utf16ToAnsiExactly(const unsigned short* units, int count, String& out) {
 // Paths are narrowed as any value: the fake file system has no short names.
 bool narrowPaths(const unsigned short* value, int count, String& out) { return utf16ToAnsiExactly(value, count, out); }
 
-bool listFiles(const char* folder, StringList& names) {
+// Latin-1 names: each byte is one unit.
+bool listFiles(const char* folder, NameFilter wanted, StringList& names) {
     std::string prefix = lowered(std::string(folder) + "\\");
     for (const std::string& file : fake.files) {
         std::string name = file.substr(std::min(file.size(), prefix.size()));
+        std::vector<unsigned short> units(name.begin(), name.end());
+        for (unsigned short& unit : units) unit &= 0xFF;
         if (lowered(file).compare(0, prefix.size(), prefix) == 0 && name.find('\\') == std::string::npos &&
-            !names.append(name.c_str())) {
+            wanted(units.data(), static_cast<int>(units.size())) && !names.append(name.c_str())) {
             return false;
         }
     }
+    return true;
+}
+
+bool getSettingsPath(String& out) { return settingsPathFromModulePath(fake.modulePath.c_str(), out); }
+
+// The variable's value as Latin-1.
+bool environmentValue(const char* name, String& out) {
+    String value;
+    if (!environmentVariable(name, value)) return false;
+    String units;
+    for (int i = 0; i < value.length(); ++i) {
+        unsigned short unit = static_cast<unsigned char>(value.text()[i]);
+        if (!units.append(reinterpret_cast<const char*>(&unit), 2)) return false;
+    }
+    out.swap(units);
+    return true;
+}
+
+// The fake file system has no short names: every long form fits.
+bool longFormFits(const char*, String& shown) {
+    shown.clear();
     return true;
 }
 

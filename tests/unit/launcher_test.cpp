@@ -122,7 +122,7 @@ TEST(RequestedStackSize, LastStackOption) {
 }
 
 // The trace masks the values of secrets: of the words "name=value" of a list
-// (split at spaces and tabs outside quotes), or of a whole item.
+// (split as the VM parameters are split), or of a whole item.
 TEST(MaskSecrets, ValuesOfSecretNames) {
     struct { const char* text; bool oneItem; const char* masked; } rows[] = {
         {"-Ddb.password=hunter2", true, "-Ddb.password=***"},
@@ -137,9 +137,17 @@ TEST(MaskSecrets, ValuesOfSecretNames) {
         {"-Dsecret", true, "-Dsecret"},
         {"-Dsecret=", true, "-Dsecret=***"},
         {"", true, ""},
-        {"-Ddb.password=a -Dx=1\t\"-Dapi.token=b c\" -Dy=2", false,
-         "-Ddb.password=*** -Dx=1\t\"-Dapi.token=***\" -Dy=2"},
+        {"-Ddb.password=a -Dx=1  \"-Dapi.token=b c\" -Dy=2", false,
+         "-Ddb.password=*** -Dx=1  \"-Dapi.token=***\" -Dy=2"},
         {"-Dpassword=a b", false, "-Dpassword=*** b"},
+        // A quote inside a word groups nothing, as in the split.
+        {"-Dlabel.inch=12\" -Ddb.password=hunter2", false, "-Dlabel.inch=12\" -Ddb.password=***"},
+        // A tab separates no words.
+        {"-Dx=1\t-Dpassword=2", false, "-Dx=1\t-Dpassword=2"},
+        {"\"-Dpassword=a b\"c -Dy=2", false, "\"-Dpassword=***\"c -Dy=2"},
+        // The whole of one item, spaces and all.
+        {"-Djavax.net.ssl.keyStorePassword=correct horse battery staple", true,
+         "-Djavax.net.ssl.keyStorePassword=***"},
         {"C:\\Program Files\\App", false, "C:\\Program Files\\App"},
     };
     for (const auto& row : rows) {

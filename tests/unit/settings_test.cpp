@@ -175,7 +175,8 @@ TEST_F(ReadSettings, UserVmOptionsComeLast) {
         {"cannot be read", 0, 0, 5, {},
          {"User VM Options file C:\\Users\\u\\Viewer.vmoptions cannot be read (errno = 5).\n"}},
         {"outside the code page", "\xff\xfe-\0X\0\0\x01", 8, 2, {},
-         {"User VM Options file C:\\Users\\u\\Viewer.vmoptions has characters outside the system's code page.\n"}},
+         {"User VM Options file C:\\Users\\u\\Viewer.vmoptions has characters outside the system's code page: "
+          "U+0100 in -X?.\n"}},
     };
     for (const auto& row : rows) {
         fake.contents.erase(lowered(path));

@@ -273,7 +273,8 @@ CASES = [
          log=launched(main=["main splash=visible", "wait splash=visible"]),
          probe=["create splash=visible", "destroy splash=none"]),
     Case("a window while the VM starts: the splash gives way within 200 ms, a later box stands alone",
-         settings=ini(splash="s.bmp"), files=with_runtime(SMALL), control="create-window=3000\r\nno-class",
+         settings=ini(splash="s.bmp"), files=with_runtime(dict(SMALL, **{"app.jar": b""})),
+         control="create-window=3000\r\nno-class",
          gives_way=200,
          boxes=[(b"Could not find the main class com/example/App.\n", "none")], splash=PROBED,
          log=launched()[:3] + ["window splash=none", "findclass com/example/App", "describe", "detach", "destroy"],
@@ -399,7 +400,8 @@ CASES += [
                  b"from: \nhttps://adoptium.net/" + SEE_LOG, "none")],
          after={"logs/app.log": Logged(Header(runtime=None), b"Java Runtime Environment (JRE) not found. Please "
                                        b"download and install JRE (latest version) from: \r\nhttps://adoptium.net/\r\n")}),
-    Case("error log: a missing main class's box names the log", settings=logged_to(), files=with_runtime(),
+    Case("error log: a missing main class's box names the log", settings=logged_to(),
+         files=with_runtime({"app.jar": b""}),
          control="no-class", boxes=[(b"Could not find the main class com/example/App.\n" + SEE_LOG, "none")],
          after={"logs/app.log": Logged(HEADER, DESCRIBED, b"Could not find the main class com/example/App.\r\n")}),
     Case("error log: a message of 5,000 bytes is kept whole, the box shows its start", settings=logged_to(),
@@ -412,18 +414,25 @@ CASES += [
     Case("error log: a fatal error: the box names the crash report that -XX:ErrorFile asks for",
          settings=logged_to(params="-XX:ErrorFile=%EXEDIR%\\crash.log"), files=with_runtime(),
          control="main-aborts\r\ncrash-report\r\nsays=# A fatal error has been detected",
-         boxes=[(FATAL + b"Its crash report: {dir}\\crash.log\n\n# A fatal error has been detected\n" + HEAP
-                 + SEE_LOG, "none")], code=1,
+         boxes=[(FATAL + b"Its crash report: {dir}\\crash.log\n\n# the double's crash report\n"
+                 b"\n# A fatal error has been detected\n" + HEAP + SEE_LOG, "none")], code=1,
          after={"crash.log": b"# the double's crash report\n",
                 "logs/app.log": Logged(HEADER, b"# A fatal error has been detected\n"
                                        b"# An error report file with more information is saved as:\n"
                                        b"# {dir}\\crash.log\n" + HEAP,
                                        lines(FATAL + b"Its crash report: {dir}\\crash.log\n\n"
+                                             b"# the double's crash report\n\n"
                                              b"# A fatal error has been detected\n" + HEAP))}),
     Case("error log: nothing written to a log that was there: left as it was", settings=logged_to(),
          files=with_runtime({"logs/app.log": b"earlier\n"}), code=0, after={"logs/app.log": b"earlier\n"}),
     Case("error log: nothing written, no file", settings=logged_to(), files=with_runtime(), code=0,
          after={"logs/app.log": None}),
+    # It writes nothing that the user did not ask for: the folders that it
+    # made for the log go with it. (The table leaves the log's own folder
+    # out of its check of the case folder, not the one above it.)
+    Case("error log: nothing written, no file and no folder made for it",
+         settings=logged_to("%EXEDIR%\\logs\\today\\app.log"), files=with_runtime(), code=0,
+         after={"logs/today/app.log": None}),
     Case("error log: nothing written before System.exit, no file", settings=logged_to(), files=with_runtime(),
          control="main-exits=3", code=3, after={"logs/app.log": None}),
     Case("error log: a relative path starts in the Working Directory", files=with_runtime({"data/x": b""}),
