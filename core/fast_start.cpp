@@ -75,7 +75,7 @@ const CacheRow archiveAtExitRow = {archiveAtExitOptions, 0, dynamicMagic, dynami
 const char quietCds[] = "-Xlog:cds*=off";
 const char quietAot[] = "-Xlog:aot*=off,cds*=off";
 
-// Options with which the user keeps a cache of his own: fast start then
+// Options with which users keep a cache of their own: fast start then
 // stays out of the way.
 const char* const ownCacheOptions[] = {"-Xshare", "-XX:SharedArchiveFile", "-XX:ArchiveClassesAtExit",
                                        "-XX:+AutoCreateSharedArchive", "-XX:AOT", "-XX:DumpLoadedClassList",
