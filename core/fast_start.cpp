@@ -172,11 +172,8 @@ void hashFile(Hash& hash, const char* path, const FileStamp* stamp) {
 bool scanPathList(PathScan& scan, const char* list, bool modules) {
     String entry;
     StringList names;
-    for (const char* start = list; start;) {
-        const char* end = start;
-        while (*end && *end != pathListSeparator) end = nextChar(end);
-        if (!entry.assign(start, static_cast<int>(end - start))) return false;
-        start = *end ? end + 1 : 0;
+    for (const char* cursor = list; cursor;) {
+        if (!nextEntry(cursor, pathListSeparator, entry)) return false;
         if (entry.empty()) continue;
         FileStamp stamp;
         bool found = fileStamp(entry.text(), stamp);

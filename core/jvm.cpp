@@ -263,11 +263,8 @@ bool appendMissingEntries(const StringList& vmOptions, String& message) {
     }
     String entry;
     bool first = true;
-    for (const char* start = list; start;) {
-        const char* end = start;
-        while (*end && *end != pathListSeparator) end = nextChar(end);
-        if (!entry.assign(start, static_cast<int>(end - start))) return false;
-        start = *end ? end + 1 : 0;
+    for (const char* cursor = list; cursor;) {
+        if (!nextEntry(cursor, pathListSeparator, entry)) return false;
         if (entry.empty() || fileExists(entry.text())) continue;
         if (first && !message.append("These class path entries are not there:\n")) return false;
         first = false;

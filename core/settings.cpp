@@ -461,13 +461,8 @@ namespace {
 // tracing, which alone pays for the looks.
 void traceMissingEntries(const char* classPath) {
     String entry;
-    for (const char* start = classPath; tracing() && start;) {
-        const char* end = start;
-        while (*end && *end != ';') end = nextChar(end);
-        if (end > start && entry.assign(start, static_cast<int>(end - start)) && !fileExists(entry.text())) {
-            trace("class path entry not found", entry.text());
-        }
-        start = *end ? end + 1 : 0;
+    for (const char* cursor = classPath; tracing() && cursor && nextEntry(cursor, ';', entry);) {
+        if (!entry.empty() && !fileExists(entry.text())) trace("class path entry not found", entry.text());
     }
 }
 

@@ -160,6 +160,14 @@ void StringList::clear() {
     capacity_ = 0;
 }
 
+bool nextEntry(const char*& cursor, char separator, String& entry) {
+    const char* end = cursor;
+    while (*end && *end != separator) end = nextChar(end);
+    if (!entry.assign(cursor, static_cast<int>(end - cursor))) return false;
+    cursor = *end ? end + 1 : 0;
+    return true;
+}
+
 bool directoryOfPath(const char* path, String& out) {
     const char* slash = findLastChar(path, '\\');
     if (!slash) return true;

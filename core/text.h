@@ -26,6 +26,11 @@ const char* textAfter(const char* text, const char* start);
 
 class String;
 
+// Takes the entry of a list at cursor, up to separator (by characters), into
+// entry, and moves cursor past it: to null after the last entry. False when
+// memory runs out.
+bool nextEntry(const char*& cursor, char separator, String& entry);
+
 // The folder of path up to and including its last backslash; out is left as
 // it was when the path holds none.
 bool directoryOfPath(const char* path, String& out);

@@ -135,3 +135,26 @@ TEST(Text, ScansStepOverDoubleByteCharacters) {
     EXPECT_EQ(lone + 2, nextChar(lone + 1));
     EXPECT_EQ(lone + 2, nextChar(lone + 2));
 }
+
+TEST(NextEntry, SplitsAListByCharacters) {
+    // "\x95\x3B" is one double-byte character whose trail byte is ';'.
+    struct {
+        const char* list;
+        std::vector<std::string> entries;
+    } rows[] = {
+        {"a.jar;b.jar", {"a.jar", "b.jar"}},
+        {"a.jar;", {"a.jar", ""}},
+        {";;", {"", "", ""}},
+        {"", {""}},
+        {"x\x95;y;z", {"x\x95;y", "z"}},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> got;
+        String entry;
+        for (const char* cursor = row.list; cursor;) {
+            ASSERT_TRUE(nextEntry(cursor, ';', entry));
+            got.emplace_back(entry.text(), static_cast<size_t>(entry.length()));
+        }
+        EXPECT_EQ(row.entries, got) << row.list;
+    }
+}
