@@ -144,10 +144,26 @@ const char unreadableText[] = "Cannot read %s from INI file: too long, or out of
 
 }  // namespace
 
-bool describeOutsideCodePage(const unsigned short* units, int count, bool words, String& out) {
+namespace {
+
+// Appends the entries of count UTF-16 units separated by ';' to items.
+bool splitPathEntries(const unsigned short* units, int count, StringList& items) {
+    for (int start = 0, end = 0; end <= count; ++end) {
+        if (end < count && units[end] != ';') continue;
+        if (!items.append(reinterpret_cast<const char*>(units + start), 2 * (end - start))) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool describeOutsideCodePage(const unsigned short* units, int count, ItemSplit split, String& out) {
     StringList items;
     const unsigned short* end = units + count;
-    if (words ? !splitArguments(units, end, items) : !items.append(reinterpret_cast<const char*>(units), 2 * count)) {
+    if (split == optionWords   ? !splitArguments(units, end, items)
+        : split == pathEntries ? !splitPathEntries(units, count, items)
+                               : !items.append(reinterpret_cast<const char*>(units), 2 * count)) {
         return false;
     }
     for (int i = 0; i < items.count(); ++i) {
@@ -179,14 +195,14 @@ namespace {
 // Tells the user that the value of key could not be taken, for the system
 // error that says why. When it, or a variable in it, has characters that the
 // code page cannot represent, that is what is said, naming the first such
-// character and the option (words) or value that holds it, when given as
-// units; else what otherwise says of key, or without otherwise that memory
-// ran out.
+// character and the option, path or value that holds it (units, split as
+// split says), when given; else what otherwise says of key, or without
+// otherwise that memory ran out.
 bool refuseValue(WindowHandle owner, int error, const char* key, const char* otherwise,
-                 const unsigned short* units = 0, int count = 0, bool words = false) {
+                 const unsigned short* units = 0, int count = 0, ItemSplit split = wholeValue) {
     String detail, format;
     if (error == outsideCodePage) {
-        if (units && describeOutsideCodePage(units, count, words, detail) && !detail.empty() &&
+        if (units && describeOutsideCodePage(units, count, split, detail) && !detail.empty() &&
             format.assign(key) && format.append(" in INI file has characters outside the system's code page: %s.\n")) {
             notifyError(owner, format.text(), detail.text());
         } else {
@@ -210,11 +226,12 @@ bool refuseRead(const SettingsFile& settings, const ProfileValue& value, ValueFo
                 WindowHandle owner) {
     int error = lastSystemError();
     if (form != pathValue) {
-        return refuseValue(owner, error, key, unreadableText, value.units, value.count, form == quotedValue);
+        return refuseValue(owner, error, key, unreadableText, value.units, value.count,
+                           form == quotedValue ? optionWords : wholeValue);
     }
     String expanded;
     if (!expandPath(settings, value, expanded)) return refuseValue(owner, key, 0);
-    return refuseValue(owner, error, key, unreadableText, unitsOf(expanded), expanded.length() / 2);
+    return refuseValue(owner, error, key, unreadableText, unitsOf(expanded), expanded.length() / 2, pathEntries);
 }
 
 }  // namespace
@@ -436,7 +453,8 @@ bool appendUserOptions(const char* path, StringList& options, WindowHandle owner
         if (!utf16ToAnsiExactly(line.units, line.count, option)) {
             // The option and its first character that the code page lacks.
             String detail, message;
-            if (lastSystemError() != outsideCodePage || !describeOutsideCodePage(line.units, line.count, false, detail) ||
+            if (lastSystemError() != outsideCodePage ||
+                !describeOutsideCodePage(line.units, line.count, wholeValue, detail) ||
                 !message.assign("User VM Options file ") || !message.append(path) ||
                 !message.append(" has characters outside the system's code page: ") ||
                 !message.append(detail.text()) || !message.append(".\n")) {

@@ -89,13 +89,17 @@ bool settingValue(const SettingsFile& settings, const char* section, const char*
 // become its default character. False as findSetting.
 bool writtenValue(const SettingsFile& settings, const char* section, const char* key, String& out);
 
+// What describeOutsideCodePage names as holding a character: the whole
+// text, the option (split as splitArguments splits them), or the path (split
+// at ';').
+enum ItemSplit { wholeValue, optionWords, pathEntries };
+
 // Describes the first character of count UTF-16 units that the code page
 // cannot hold, and what holds it: "U+03A9 in -Dviewer.greek=?mega", with the
 // code page's default character for each that it lacks and a secret masked.
-// With words, what holds it is the word (split as splitArguments splits
-// them), else the whole text. out is empty when the code page holds every
-// character. False when memory runs out.
-bool describeOutsideCodePage(const unsigned short* units, int count, bool words, String& out);
+// out is empty when the code page holds every character. False when memory
+// runs out.
+bool describeOutsideCodePage(const unsigned short* units, int count, ItemSplit split, String& out);
 
 // One value, taken as form says. False, after telling the user, when it
 // cannot be read whole (too long, or out of memory), or when the code page

@@ -269,3 +269,26 @@ TEST_F(ReadSettings, FastStart) {
         EXPECT_TRUE(fake.messages.empty()) << row.mode;
     }
 }
+
+TEST(DescribeOutsideCodePage, TheFirstCharacterAndWhatHoldsIt) {
+    // The fake code page is Latin-1: a unit above 0xFF is outside it.
+    struct {
+        std::u16string text;
+        ItemSplit split;
+        const char* described;
+    } rows[] = {
+        {u"-Xmx1g -Dviewer.greek=\u03a9mega -Dz=\u0100", optionWords, "U+03A9 in -Dviewer.greek=?mega"},
+        {u"-Ddb.password=\u03a9mega", optionWords, "U+03A9 in -Ddb.password=***"},
+        {u"\"-Dtitle=a \u0100\" -Dx=1", optionWords, "U+0100 in -Dtitle=a ?"},
+        {u"C:\\ok.jar;C:\\\u0141ib\\a.jar;C:\\b.jar", pathEntries, "U+0141 in C:\\?ib\\a.jar"},
+        {u"app.\u4e2d\u6587", wholeValue, "U+4E2D in app.??"},
+        {u"-Demoji=\U0001F600", optionWords, "U+1F600 in -Demoji=??"},
+        {u"caf\u00e9 only", wholeValue, ""},
+    };
+    for (const auto& row : rows) {
+        String out;
+        ASSERT_TRUE(describeOutsideCodePage(reinterpret_cast<const unsigned short*>(row.text.data()),
+                                            static_cast<int>(row.text.size()), row.split, out));
+        EXPECT_STREQ(row.described, out.text());
+    }
+}
