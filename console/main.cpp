@@ -39,6 +39,12 @@ bool isCommandLineSpace(unsigned short unit) { return unit < 0x80 && isAsciiSpac
 // Its process keeps the system's default awareness.
 bool setDpiAwareness(const SettingsFile&, const VersionNumber&, const StringList&) { return true; }
 
+// Scripts and shells start the console program, and expect each start to
+// run: it is never a single instance.
+InstanceCheck checkSingleInstance(const SettingsFile&, WindowHandle) { return firstInstance; }
+
+void serveLaterStarts(JavaVM_*) {}
+
 void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 
 void destroySplashScreen(JavaLauncher&) {}

@@ -19,7 +19,8 @@ JavaLauncher::JavaLauncher()
       splashScreen(0),
       splashWindow(0),
       createJavaVM(0),
-      getDefaultJavaVMInitArgs(0) {}
+      getDefaultJavaVMInitArgs(0),
+      handedOver(false) {}
 
 JavaLauncher::~JavaLauncher() {
     destroySplashScreen(*this);
@@ -30,7 +31,11 @@ bool collectProgramArguments(StringList& arguments) {
     // In UTF-16, as the system keeps it, so that every character reaches
     // main whatever the code page: the ANSI command line would hold
     // look-alikes (Archive.txt for \u0100rchive.txt) or '?' in their place.
-    const unsigned short* start = processCommandLine();
+    return splitCommandLine(processCommandLine(), arguments);
+}
+
+bool splitCommandLine(const unsigned short* commandLine, StringList& arguments) {
+    const unsigned short* start = commandLine;
     const unsigned short* end = start;
     while (*end) ++end;
     trimWhitespace(start, end, isCommandLineSpace);
@@ -94,6 +99,13 @@ bool JavaLauncher::prepare() {
     }
     if (!named || !openSettings(programPath.text(), settingsFile, splashWindow)) return false;
     trace("settings file", settingsFile.path.text());
+    // A later start of a single instance ends here, before anything else is
+    // looked for: its running instance takes it over.
+    InstanceCheck instance = checkSingleInstance(settingsFile, splashWindow);
+    if (instance != firstInstance) {
+        handedOver = instance == handedToRunningInstance;
+        return false;
+    }
     // The working folder comes first, before the splash screen's bitmap is
     // looked for (beside the program, then in the current folder, as the
     // system's image loader looks) and before any other relative path is.
@@ -246,7 +258,10 @@ struct MainThread {
 
 unsigned long TANDEM_THREAD_CALL runMain(void* work) {
     MainThread& thread = *static_cast<MainThread*>(work);
-    thread.status = createVm(*thread.launcher) && invokeMain(*thread.launcher) ? 0 : -1;
+    JavaLauncher& launcher = *thread.launcher;
+    bool created = createVm(launcher);
+    if (created) serveLaterStarts(launcher.javaVM);
+    thread.status = created && invokeMain(launcher) ? 0 : -1;
     return 0;
 }
 

@@ -36,6 +36,9 @@ struct JavaLauncher {
     StringList vmOptions;
     CreateJavaVMFunction createJavaVM;
     GetDefaultJavaVMInitArgsFunction getDefaultJavaVMInitArgs;
+    // Set by prepare when a running instance of the application took this
+    // start over: nothing failed, and the program ends with 0.
+    bool handedOver;
 
     JavaLauncher();
     // Fields are declared so that they are released in the required order:
@@ -44,7 +47,8 @@ struct JavaLauncher {
     JavaLauncher(const JavaLauncher&) = delete;
     JavaLauncher& operator=(const JavaLauncher&) = delete;
 
-    // True when the launch can go ahead; false once the failure has been told.
+    // True when the launch can go ahead; false once the failure has been
+    // told, or when a running instance took the start over (handedOver).
     bool prepare();
     // 0 when main was called and the thread detached from the VM, else -1.
     int run();
@@ -53,6 +57,10 @@ struct JavaLauncher {
 // Fills arguments from the process command line, program name removed, each
 // as its UTF-16 units. False only when memory runs out.
 bool collectProgramArguments(StringList& arguments);
+
+// The same for a command line in UTF-16, ended by a zero unit: another
+// start's, which it handed over.
+bool splitCommandLine(const unsigned short* commandLine, StringList& arguments);
 
 // The stack in bytes that the last -Xss or -XX:ThreadStackSize= among the VM
 // options asks for, read as HotSpot reads it (decimal or 0x hexadecimal,

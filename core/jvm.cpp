@@ -225,19 +225,18 @@ bool createVm(JavaLauncher& launcher) {
     return true;
 }
 
-jstring newJavaString(JavaLauncher& launcher, const char* text, int length) {
+jstring newJavaString(JNIEnv* env, const char* text, int length) {
     // The launcher decodes the text with the system's ANSI code page itself:
     // new String(byte[]) would use the VM's default charset, which is UTF-8
     // on Java 18 and later whatever the system's code page.
     jchar* units = static_cast<jchar*>(malloc(sizeof(jchar) * static_cast<size_t>(length > 0 ? length : 1)));
     if (!units) return 0;
-    jstring result = launcher.jniEnv->NewString(units, ansiToUtf16(text, length, units));
+    jstring result = env->NewString(units, ansiToUtf16(text, length, units));
     free(units);
     return result;
 }
 
-jobjectArray newStringArray(JavaLauncher& launcher, const StringList& list) {
-    JNIEnv* env = launcher.jniEnv;
+jobjectArray newStringArray(JNIEnv* env, const StringList& list) {
     jclass stringClass = env->FindClass("java/lang/String");
     if (!stringClass) return 0;
     jobjectArray array = env->NewObjectArray(list.count(), stringClass, 0);
@@ -282,7 +281,7 @@ bool callMain(JavaLauncher& launcher) {
     JNIEnv* env = launcher.jniEnv;
     WindowHandle owner = launcher.splashWindow;
     trace("main class", launcher.mainClass.text());
-    jstring className = newJavaString(launcher, launcher.mainClass.text(), launcher.mainClass.length());
+    jstring className = newJavaString(env, launcher.mainClass.text(), launcher.mainClass.length());
     if (!className) {
         notifyError(owner, "Failed to load Main Class: %s.\n", launcher.mainClass.text());
         return false;
@@ -320,7 +319,7 @@ bool callMain(JavaLauncher& launcher) {
         notifyError(owner, "No main method found in specified class.\n");
         return false;
     }
-    jobjectArray arguments = newStringArray(launcher, launcher.programArguments);
+    jobjectArray arguments = newStringArray(env, launcher.programArguments);
     if (!arguments) {
         env->ExceptionDescribe();
         tellDescribedFailure(owner, "Failed to pass the arguments to main.\n", "");
@@ -344,6 +343,87 @@ bool invokeMain(JavaLauncher& launcher) {
     // The thread leaves the VM however main went: it ends now, and ending
     // the VM would wait for ever for a thread that is still attached.
     return launcher.javaVM->DetachCurrentThread() == JNI_OK && called;
+}
+
+namespace {
+
+// text, in the code page, as the modified UTF-8 that FindClass and
+// GetStaticMethodID take. False with an exception pending, or none when
+// memory ran out.
+bool toModifiedUtf8(JNIEnv* env, const char* text, int length, String& out) {
+    jstring string = newJavaString(env, text, length);
+    const char* bytes = string ? env->GetStringUTFChars(string, 0) : 0;
+    if (!bytes) return false;
+    bool copied = out.assign(bytes);
+    env->ReleaseStringUTFChars(string, bytes);
+    env->DeleteLocalRef(string);
+    return copied;
+}
+
+// Finds the method that method names and calls it with arguments; the
+// calling thread is attached. False when it was not found.
+bool callNamedMethod(JNIEnv* env, const char* method, const StringList& arguments) {
+    const char* dot = 0;
+    for (const char* p = method; *p; p = nextChar(p)) {
+        if (*p == '.') dot = p;
+    }
+    String className, methodName;
+    if (!dot || !toModifiedUtf8(env, method, static_cast<int>(dot - method), className) ||
+        !toModifiedUtf8(env, dot + 1, static_cast<int>(strlen(dot + 1)), methodName)) {
+        env->ExceptionClear();
+        trace("Single Instance Method names no class and method", method);
+        return false;
+    }
+    // Modified UTF-8 holds a '.' only as itself.
+    for (char* p = className.data(); *p; ++p) {
+        if (*p == '.') *p = '/';
+    }
+    // On a thread that the launcher attached, FindClass looks with the
+    // system class loader, which loads the application's classes.
+    jclass type = env->FindClass(className.text());
+    jmethodID id = type ? env->GetStaticMethodID(type, methodName.text(), "([Ljava/lang/String;)V") : 0;
+    if (!id) {
+        env->ExceptionClear();
+        trace("Single Instance Method not found", method);
+        return false;
+    }
+    jobjectArray array = newStringArray(env, arguments);
+    if (!array) {
+        env->ExceptionDescribe();
+        trace("Single Instance Method: the arguments could not be made");
+        return true;
+    }
+    trace("Single Instance Method called", method);
+    env->CallStaticVoidMethod(type, id, array);
+    jthrowable thrown = env->ExceptionOccurred();
+    if (!thrown) {
+        trace("Single Instance Method returned");
+        return true;
+    }
+    if (tracing()) {
+        String described;
+        env->ExceptionClear();
+        describeThrowable(env, thrown, 0, described);
+        env->ExceptionClear();
+        trace("Single Instance Method ended with", described.text());
+        env->Throw(thrown);
+    }
+    // On System.err, which the windowed program sends to its error log.
+    env->ExceptionDescribe();
+    return true;
+}
+
+}  // namespace
+
+bool callLaterStartMethod(JavaVM_* vm, const char* method, const StringList& arguments) {
+    JNIEnv* env = 0;
+    if (vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), 0) != JNI_OK || !env) {
+        trace("Single Instance Method: the thread cannot join the VM");
+        return false;
+    }
+    bool found = callNamedMethod(env, method, arguments);
+    vm->DetachCurrentThread();
+    return found;
 }
 
 void destroyVm(JavaLauncher& launcher) {

@@ -1,10 +1,29 @@
 // What differs between the console and the windowed program, supplied by each.
 #pragma once
 
+#include "error_report.h"
+
 struct JavaLauncher;
+struct JavaVM_;
 struct SettingsFile;
 class StringList;
 struct VersionNumber;
+
+// What a start makes of a running instance of the same application.
+enum InstanceCheck { firstInstance, handedToRunningInstance, instanceCheckFailed };
+
+// The windowed program: when the settings name a single instance and a
+// process of that name runs in the user's session, hands it this start's
+// arguments and brings its window forward (handedToRunningInstance);
+// instanceCheckFailed once a failure to read the settings has been told. The
+// console program, which scripts and shells start, runs every start:
+// firstInstance.
+InstanceCheck checkSingleInstance(const SettingsFile& settings, WindowHandle owner);
+
+// Called on main's thread once the VM exists: the windowed program's first
+// instance from then on calls its Single Instance Method with the arguments
+// that later starts hand it. The console program: nothing.
+void serveLaterStarts(JavaVM_* vm);
 
 // White space for trimming the command line, a UTF-16 unit.
 bool isCommandLineSpace(unsigned short unit);

@@ -154,7 +154,8 @@ bool startUp(HINSTANCE, ComApartment& apartment) {
 // apartment are torn down.
 int launch(HINSTANCE instance, ComApartment& apartment) {
     JavaLauncher launcher;
-    if (!startUp(instance, apartment) || !launcher.prepare()) return -1;
+    // A start that a running instance took over ends with 0.
+    if (!startUp(instance, apartment) || !launcher.prepare()) return launcher.handedOver ? 0 : -1;
     return launcher.run() == 0 ? 0 : -1;
 }
 

@@ -4,11 +4,11 @@
 
 #include <new>
 
-#include "bitmap_file.h"
 #include "module_state.h"
 #include "platform.h"
 #include "settings.h"
-#include "variables.h"
+#include "splash_picture.h"
+#include "trace.h"
 
 namespace {
 
@@ -98,10 +98,9 @@ void waitLettingSentMessagesThrough(const HANDLE* handles, DWORD count) {
 
 HWND SplashScreen::create(const char* bitmapFile, bool shadow) {
     ModuleState& module = moduleState();
-    if (bitmapFileLooksWhole(bitmapFile)) {
-        bitmap_.reset(static_cast<HBITMAP>(
-            LoadImageA(module.instance, bitmapFile, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
-    }
+    if (!loadSplashPicture(bitmapFile, bitmap_, translucent_)) return 0;
+    // A picture with transparency brings its own shadow, if any.
+    if (translucent_) shadow = false;
 
     WNDCLASSEXA windowClass;
     ZeroMemory(&windowClass, sizeof windowClass);
@@ -123,11 +122,10 @@ HWND SplashScreen::create(const char* bitmapFile, bool shadow) {
     int width, height;
     if (!registered || !bitmapSize(bitmap_.get(), width, height)) return 0;
     // A bitmap is made for 96 DPI: at the screen's DPI, as a DPI-aware
-    // process sees it, it takes as much of the screen as it would at 96.
-    HDC screen = GetDC(0);
-    int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
-    if (screen) ReleaseDC(0, screen);
-    if (dpi > 0) {
+    // process sees it, it takes as much of the screen as it would at 96. (A
+    // PNG picture comes scaled already.)
+    if (!translucent_) {
+        int dpi = screenDpi();
         width = MulDiv(width, dpi, 96);
         height = MulDiv(height, dpi, 96);
     }
@@ -137,9 +135,14 @@ HWND SplashScreen::create(const char* bitmapFile, bool shadow) {
     int top = (GetSystemMetrics(SM_CYFULLSCREEN) - height) / 2;
 
     module.windowBeingCreated = this;
-    HWND window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, splashClassName, 0, WS_POPUP, left, top, width,
-                                  height, 0, 0, module.instance, 0);
+    HWND window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | (translucent_ ? WS_EX_LAYERED : 0),
+                                  splashClassName, 0, WS_POPUP, left, top, width, height, 0, 0, module.instance, 0);
     module.windowBeingCreated = 0;
+    if (window && translucent_ && !showTranslucent(window, left, top, width, height)) {
+        DestroyWindow(window);
+        window = 0;
+    }
+    if (!window) traceNumber("splash screen not shown: no window, system error", static_cast<int>(GetLastError()));
     return window;
 }
 
@@ -176,8 +179,20 @@ LRESULT CALLBACK SplashScreen::windowProcedure(HWND window, UINT message, WPARAM
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// Hands the picture to the system, which draws it blended over whatever lies
+// behind the window, by its alpha.
+bool SplashScreen::showTranslucent(HWND window, int left, int top, int width, int height) {
+    MemoryContext memory(0, bitmap_.get());
+    POINT position = {left, top}, origin = {0, 0};
+    SIZE size = {width, height};
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    return memory.get() && UpdateLayeredWindow(window, 0, &position, &size, memory.get(), &origin, 0, &blend, ULW_ALPHA);
+}
+
 LRESULT SplashScreen::onPaint() {
     PaintScope paint(window_);
+    // The system draws a layered window's picture itself.
+    if (translucent_) return 0;
     MemoryContext memory(paint.context(), bitmap_.get());
     int width, height;
     RECT shown;
@@ -251,19 +266,25 @@ void SplashScreen::stop() {
 }
 
 SplashScreen* showSplashScreen(const SettingsFile& settings, HWND& window) {
-    String bitmapFile, shadow;
+    String bitmapFile, shadow, written;
     // The splash screen is an extra: when even its settings cannot be read
-    // for want of memory, the launch goes on without it.
+    // for want of memory, or no narrow path names its file, the launch goes
+    // on without it.
+    bool named = writtenValue(settings, "Display", "Splash Screen", written);
+    if (named && !written.empty()) trace("Splash Screen", written.text());
     if (!settingValue(settings, "Display", "Splash Screen", bitmapFile, pathValue) ||
         !settingValue(settings, "Display", "Splash Screen Shadow", shadow)) {
+        if (named && !written.empty()) trace("splash screen not shown: the path cannot be read");
         return 0;
     }
     if (bitmapFile.empty()) return 0;
+    trace("splash screen file", bitmapFile.text());
 
     void* storage = malloc(sizeof(SplashScreen));
     if (!storage) return 0;
     SplashScreen* splash = new (storage) SplashScreen;
     window = splash->start(bitmapFile.text(), shadow.equals("true"));
+    if (window) trace("splash screen shown");
     return splash;
 }
 

@@ -1,5 +1,7 @@
-// The splash screen: a borderless, topmost window that shows one bitmap,
-// centred on the screen, while the Java runtime is found and started.
+// The splash screen: a borderless, topmost window that shows one picture,
+// centred on the screen, while the Java VM starts and until the program shows
+// a window. A PNG picture is drawn with its transparency over what lies
+// behind it (a layered window).
 //
 // The window lives on a thread of its own, which services it with a message
 // loop: the launcher's first thread waits for the thread that runs the Java
@@ -38,7 +40,7 @@ typedef OwnedHandle<HBITMAP, HGDIOBJ, DeleteObject> BitmapHandle;
 
 class SplashScreen {
 public:
-    SplashScreen() : window_(0), shownWindow_(0), bitmapFile_(0), shadow_(false), threadId_(0) {}
+    SplashScreen() : window_(0), shownWindow_(0), bitmapFile_(0), shadow_(false), translucent_(false), threadId_(0) {}
     // Ends the splash thread, which takes its window with it.
     ~SplashScreen() { stop(); }
     SplashScreen(const SplashScreen&) = delete;
@@ -46,7 +48,7 @@ public:
 
     // Starts the splash thread and waits until it shows the window or has
     // given up. Returns the shown window, or null when there is none: the
-    // bitmap cannot be loaded, the window cannot be made, or the thread
+    // picture cannot be loaded, the window cannot be made, or the thread
     // cannot start.
     HWND start(const char* bitmapFile, bool shadow);
     // Asks the splash thread to end and waits for it. Safe when it never
@@ -56,11 +58,13 @@ public:
 private:
     static DWORD WINAPI threadMain(void* self);
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    // Loads the bitmap file and creates the (hidden) window at its size,
-    // centred on the screen. Null when no window was created, which is also
-    // the case when the bitmap cannot be loaded: without a bitmap there is
-    // no size to give the window, and nothing to show in it.
+    // Loads the picture (see splash_picture.h) and creates the (hidden)
+    // window at its size, centred on the screen. Null when no window was
+    // created, which is also the case when the picture cannot be loaded:
+    // without one there is no size to give the window, and nothing to show
+    // in it.
     HWND create(const char* bitmapFile, bool shadow);
+    bool showTranslucent(HWND window, int left, int top, int width, int height);
     LRESULT onPaint();
     LRESULT onEraseBackground();
     void onTimer();
@@ -73,6 +77,9 @@ private:
     // Valid while start() runs; the splash thread reads them.
     const char* bitmapFile_;
     bool shadow_;
+    // A picture with transparency, shown by a layered window: the system
+    // draws it, and WM_PAINT has nothing to draw.
+    bool translucent_;
     KernelHandle thread_;
     DWORD threadId_;
     KernelHandle ready_;

@@ -19,6 +19,7 @@
 
 #include "error_report.h"
 #include "java_launcher.h"
+#include "jvm.h"
 #include "platform.h"
 #include "program.h"
 
@@ -239,6 +240,42 @@ void RegistryKey::close() { handle_ = 0; }
 bool isCommandLineSpace(unsigned short unit) { return unit == ' ' || (unit >= 9 && unit <= 13); }
 
 bool setDpiAwareness(const SettingsFile&, const VersionNumber&, const StringList&) { return true; }
+
+InstanceCheck checkSingleInstance(const SettingsFile&, WindowHandle) { return firstInstance; }
+
+namespace {
+
+struct LaterStart {
+    JavaVM_* vm;
+    const char* method;
+};
+
+// "Ωmega.txt" and "a b", as a later start hands them over.
+void* callForLaterStart(void* context) {
+    const LaterStart& start = *static_cast<LaterStart*>(context);
+    static const unsigned short first[] = {0x03A9, 'm', 'e', 'g', 'a', '.', 't', 'x', 't'};
+    static const unsigned short second[] = {'a', ' ', 'b'};
+    StringList arguments;
+    if (arguments.append(reinterpret_cast<const char*>(first), sizeof first) &&
+        arguments.append(reinterpret_cast<const char*>(second), sizeof second)) {
+        printf("method found: %d\n", callLaterStartMethod(start.vm, start.method, arguments) ? 1 : 0);
+        fflush(stdout);
+    }
+    return 0;
+}
+
+}  // namespace
+
+// With CONTRACT_LATER_START naming a method, a later start's arguments are
+// handed to it as the windowed program's single instance hands them: on a
+// thread of its own, here before main runs, so that the order is known.
+void serveLaterStarts(JavaVM_* vm) {
+    const char* method = getenv("CONTRACT_LATER_START");
+    if (!method) return;
+    LaterStart start = {vm, method};
+    pthread_t thread;
+    if (pthread_create(&thread, 0, callForLaterStart, &start) == 0) pthread_join(thread, 0);
+}
 
 void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 

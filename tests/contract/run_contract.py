@@ -195,6 +195,43 @@ def case_uncaught_exception(launcher, failures):
     expect_in(failures, "stderr", err, b"java.lang.IllegalStateException: contract: thrown from main")
 
 
+def case_single_instance_method(launcher, failures):
+    # A later start's arguments reach the method whole and in order, on a
+    # thread of its own that leaves the VM after: main runs and ends as ever.
+    status, out, err = launcher.run("contract.LaterStart", env_extra={"CONTRACT_LATER_START": "contract.LaterStart.openFiles"})
+    expect(failures, "exit status", status, 0)
+    expect(failures, "stdout", out.decode("ascii", "replace"),
+           "openFiles 2 daemon=true\n" + code_points("\u03a9mega.txt") + code_points("a b") + "method found: 1\n"
+           + "main, the method's thread was another\n")
+    expect(failures, "stderr", err, b"")
+
+
+def case_single_instance_method_throws(launcher, failures):
+    # The exception is described on the VM's error output and ends nothing.
+    status, out, err = launcher.run("contract.LaterStart", env_extra={"CONTRACT_LATER_START": "contract.LaterStart.fails"})
+    expect(failures, "exit status", status, 0)
+    expect(failures, "stdout", out, b"method found: 1\nmain, the method's thread was another\n")
+    expect_in(failures, "stderr", err, b"java.lang.IllegalStateException: contract: thrown from the single instance method")
+
+
+def case_single_instance_method_missing(launcher, failures):
+    # A class or a method that is not there is traced, once, and the VM runs on.
+    for method in ("contract.LaterStart.openFolders", "contract.Nowhere.openFiles", "openFiles"):
+        trace = tempfile.mktemp(prefix="contract-trace-")
+        try:
+            status, out, err = launcher.run("contract.LaterStart", env_extra={"CONTRACT_LATER_START": method,
+                                                                             "TANDEM_TRACE": trace})
+            traced = open(trace, "rb").read().decode("utf-8", "replace") if os.path.exists(trace) else ""
+        finally:
+            if os.path.exists(trace):
+                os.remove(trace)
+        expect(failures, method + ": exit status", status, 0)
+        expect(failures, method + ": stdout", out, b"method found: 0\nmain, the method's thread was another\n")
+        expect(failures, method + ": stderr", err, b"")
+        told = "names no class and method" if "." not in method else "not found"
+        expect(failures, method + ": traced", len(re.findall("Single Instance Method %s: %s" % (told, re.escape(method)), traced)), 1)
+
+
 def case_system_exit(launcher, failures):
     status, out, err = launcher.run("contract.ExitThree")
     expect(failures, "exit status", status, 3)

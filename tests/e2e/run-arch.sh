@@ -7,12 +7,22 @@
 #        shared i686-run tools (every 32-bit process under qemu-i386) when they
 #        are beside the project; otherwise the run is skipped: one line that
 #        says so, and exit status 77, which CTest reports as skipped.
+#        TANDEM_X86_QEMU=1 takes the qemu way on any kernel (after
+#        i686-run/prepare --mode qemu-user): the way, and the speed, of a
+#        machine that cannot run 32-bit code.
 #   --x: COMMAND gets an Xvfb display of its own, stopped by its pid after.
 # The prefix's wineserver is stopped when COMMAND is done.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+# The shared tools lie beside the project; a clone of it (as CI makes) finds
+# them beside the repository it was cloned from, as test.sh does: so a
+# "ctest -R ..." in the build finds them too.
 shared=${TANDEM_SHARED_DIR:-$root/../shared}
+origin=$(git -C "$root" remote get-url origin 2>/dev/null || true)
+if [ ! -d "$shared" ] && [ -d "$origin" ] && [ -d "$origin/../shared" ]; then
+    shared=$(cd "$origin/../shared" && pwd)
+fi
 
 arch=$1; shift
 want_x=0
@@ -61,11 +71,12 @@ case $arch in
     *) echo "run-arch: unknown architecture $arch" >&2; exit 2 ;;
 esac
 
-if native32; then direct "$@"; exit $?; fi
+if native32 && [ "${TANDEM_X86_QEMU:-0}" != 1 ]; then direct "$@"; exit $?; fi
 runner=$shared/i686-run/run-i686
 if [ -x "$runner" ] && [ -f "${I686RUN_CACHE:-/tmp/i686run}/mode" ]; then
     opts=(--timeout 1200)
     [ $want_x = 1 ] || opts+=(--no-x)
+    [ "${TANDEM_X86_QEMU:-0}" = 1 ] && opts+=(--mode qemu-user)
     # run-i686 sets up its own prefix; the test keeps using the caller's.
     "$runner" "${opts[@]}" "$PWD" -- env WINEPREFIX="$WINEPREFIX" WINEDEBUG="$WINEDEBUG" \
         bash -c "$prime; \"\$@\"; rc=\$?; $finish; exit \$rc" inner "$@"

@@ -86,6 +86,10 @@ void RegistryKey::close() { handle_ = 0; }
 bool isCommandLineSpace(unsigned short unit) { return unit == ' '; }
 bool setDpiAwareness(const SettingsFile&, const VersionNumber&, const StringList&) { return true; }
 
+InstanceCheck checkSingleInstance(const SettingsFile&, WindowHandle) { return firstInstance; }
+
+void serveLaterStarts(JavaVM_*) {}
+
 void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 void destroySplashScreen(JavaLauncher&) {}
 bool loadVmLibrary(const char*, VmLibrary&, WindowHandle) { return false; }

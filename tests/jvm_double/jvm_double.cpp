@@ -235,6 +235,9 @@ struct Switches {
     // The current folder while the VM starts, where it would take a relative
     // class path from.
     bool logFolder;
+    // The single instance method: one that throws, or none.
+    bool methodThrows;
+    bool noMethod;
 };
 
 Switches switches;
@@ -267,6 +270,7 @@ bool applySwitch(const char* word) {
         {"create-fails-saying", &Switches::createFailsSaying}, {"main-stack", &Switches::mainStack},
         {"main-apartment", &Switches::mainApartment}, {"log-folder", &Switches::logFolder},
         {"crash-report", &Switches::crashReport}, {"main-reads-input", &Switches::mainReadsInput},
+        {"method-throws", &Switches::methodThrows}, {"no-method", &Switches::noMethod},
     };
     for (size_t i = 0; i < sizeof flags / sizeof flags[0]; ++i) {
         if (strcmp(word, flags[i].name) == 0) {
@@ -394,7 +398,8 @@ void showWindowFor(DWORD milliseconds) {
     USER32(ShowWindow)(window, SW_SHOWNORMAL);
     USER32(UpdateWindow)(window);
     bool told = false;
-    while (GetTickCount() - started < milliseconds) {
+    // Until the time is up, or somebody closed the window.
+    while (GetTickCount() - started < milliseconds && USER32(IsWindow)(window)) {
         USER32(MsgWaitForMultipleObjects)(0, 0, FALSE, 10, QS_ALLINPUT);
         MSG message;
         while (USER32(PeekMessageA)(&message, 0, 0, 0, PM_REMOVE)) USER32(DispatchMessageA)(&message);
@@ -405,7 +410,7 @@ void showWindowFor(DWORD milliseconds) {
         }
     }
     if (!told) logSplash("window");
-    USER32(DestroyWindow)(window);
+    if (USER32(IsWindow)(window)) USER32(DestroyWindow)(window);
 }
 
 // ---------------------------------------------------------------- objects and references
@@ -441,14 +446,26 @@ struct Chars {
     Chars* next;
 };
 
+// A thread that the VM knows: the one that created it, and those that
+// joined it since.
+struct ThreadState {
+    DWORD id;
+    bool attached;
+    // The exception pending on the thread, or null.
+    Object* pending;
+};
+
 struct VmState {
     bool created;
-    bool attached;
+    // The thread that created the VM.
     DWORD thread;
+    ThreadState threads[8];
+    // Held by every function of the environment while it runs: a thread
+    // that joined the VM calls while main runs.
+    CRITICAL_SECTION lock;
     Object* objects;
     Reference* references;
     Chars* chars;
-    Object* pending;
     Object* stringClass;
     // The hooks the launcher gave with its options, or null.
     jint(JNICALL* vfprintfHook)(FILE*, const char*, va_list);
@@ -457,6 +474,11 @@ struct VmState {
 };
 
 VmState state;
+
+JNINativeInterface_ envTable;
+JNIInvokeInterface_ vmTable;
+JNIEnv_ envObject;
+JavaVM_ vmObject;
 
 jint callPrintHook(const char* format, ...) {
     va_list arguments;
@@ -584,20 +606,52 @@ Object* method(jmethodID id, size_t slot) {
     unexpectedEnvCall(slot);
 }
 
+// The calling thread's state, made on its first call.
+ThreadState& current() {
+    DWORD id = GetCurrentThreadId();
+    for (ThreadState& thread : state.threads) {
+        if (thread.id == id) return thread;
+    }
+    for (ThreadState& thread : state.threads) {
+        if (!thread.id) {
+            thread.id = id;
+            return thread;
+        }
+    }
+    unexpectedCall("more threads than the double keeps");
+}
+
+// The environment's lock, from a call's start to its end (or to release()).
+class Entered {
+public:
+    Entered() : held_(true) { EnterCriticalSection(&state.lock); }
+    ~Entered() { release(); }
+    Entered(const Entered&) = delete;
+    Entered& operator=(const Entered&) = delete;
+    void release() {
+        if (held_) LeaveCriticalSection(&state.lock);
+        held_ = false;
+    }
+
+private:
+    bool held_;
+};
+
 void raise(const char* throwableClass) {
     Object* throwable = newObject(ThrowableKind, throwableClass, strlen(throwableClass));
     // Without memory for the throwable the double cannot report the failure
     // it was asked for; a stray log line is better than a silent pass.
     if (!throwable) unexpectedCall("raise");
-    state.pending = throwable;
+    current().pending = throwable;
 }
 
-// Every function of the environment may only be called on the thread that
-// created the VM, while it is attached, and (but for the few that JNI allows)
-// never while an exception is pending.
+// Every function of the environment may only be called on a thread that is
+// attached (the one that created the VM, or one that joined it), and (but
+// for the few that JNI allows) never while an exception is pending. The
+// caller holds the lock.
 void enter(size_t slot, bool allowedWhilePending = false) {
-    if (!state.created || !state.attached || GetCurrentThreadId() != state.thread) unexpectedEnvCall(slot);
-    if (state.pending && !allowedWhilePending) unexpectedEnvCall(slot);
+    if (!state.created || !current().attached) unexpectedEnvCall(slot);
+    if (current().pending && !allowedWhilePending) unexpectedEnvCall(slot);
 }
 
 // ---------------------------------------------------------------- the environment
@@ -606,6 +660,7 @@ const char stringClassName[] = "java/lang/String";
 
 jclass JNICALL findClass(JNIEnv*, const char* name) {
     size_t slot = ENV_SLOT(FindClass);
+    Entered entered;
     enter(slot);
     if (!name) unexpectedEnvCall(slot);
     if (strcmp(name, stringClassName) == 0) return static_cast<jclass>(newReference(state.stringClass));
@@ -635,6 +690,7 @@ Object* newMethod(Object* owner, const char* name, const char* signature, bool i
 
 jmethodID JNICALL getMethodID(JNIEnv*, jclass type, const char* name, const char* signature) {
     size_t slot = ENV_SLOT(GetMethodID);
+    Entered entered;
     enter(slot);
     Object* owner = deref(type, ClassKind, slot);
     if (!name || !signature) unexpectedEnvCall(slot);
@@ -642,6 +698,7 @@ jmethodID JNICALL getMethodID(JNIEnv*, jclass type, const char* name, const char
 }
 
 jbyteArray JNICALL newByteArray(JNIEnv*, jsize length) {
+    Entered entered;
     enter(ENV_SLOT(NewByteArray));
     if (length < 0) {
         raise("java/lang/NegativeArraySizeException");
@@ -658,6 +715,7 @@ jbyteArray JNICALL newByteArray(JNIEnv*, jsize length) {
 
 void JNICALL setByteArrayRegion(JNIEnv*, jbyteArray handle, jsize start, jsize length, const jbyte* bytes) {
     size_t slot = ENV_SLOT(SetByteArrayRegion);
+    Entered entered;
     enter(slot);
     Object* array = deref(handle, ByteArrayKind, slot);
     if (start < 0 || length < 0 || start > array->length - length) {
@@ -669,38 +727,44 @@ void JNICALL setByteArrayRegion(JNIEnv*, jbyteArray handle, jsize start, jsize l
 }
 
 jthrowable JNICALL exceptionOccurred(JNIEnv*) {
+    Entered entered;
     enter(ENV_SLOT(ExceptionOccurred), true);
-    return static_cast<jthrowable>(newReference(state.pending));
+    return static_cast<jthrowable>(newReference(current().pending));
 }
 
 void JNICALL exceptionDescribe(JNIEnv*) {
+    Entered entered;
     enter(ENV_SLOT(ExceptionDescribe), true);
-    if (!state.pending) return;
+    if (!current().pending) return;
     log("describe");
     writeStandardError("double: exception described\n");
-    state.pending = 0;
+    current().pending = 0;
 }
 
 void JNICALL exceptionClear(JNIEnv*) {
+    Entered entered;
     enter(ENV_SLOT(ExceptionClear), true);
-    state.pending = 0;
+    current().pending = 0;
 }
 
 jboolean JNICALL exceptionCheck(JNIEnv*) {
+    Entered entered;
     enter(ENV_SLOT(ExceptionCheck), true);
-    return state.pending ? JNI_TRUE : JNI_FALSE;
+    return current().pending ? JNI_TRUE : JNI_FALSE;
 }
 
 jint JNICALL throwObject(JNIEnv*, jthrowable thrown) {
     size_t slot = ENV_SLOT(Throw);
+    Entered entered;
     enter(slot);
-    state.pending = deref(thrown, ThrowableKind, slot);
+    current().pending = deref(thrown, ThrowableKind, slot);
     return JNI_OK;
 }
 
 // Object.toString() of a throwable or a stack frame, and
 // Throwable.getStackTrace(): twelve frames, more than the launcher shows.
 jobject callObjectMethod(size_t slot, jobject handle, jmethodID id) {
+    Entered entered;
     enter(slot);
     Object* self = deref(handle, AnyKind, slot);
     Object* m = method(id, slot);
@@ -746,12 +810,14 @@ jobject JNICALL callObjectMethodVariadic(JNIEnv*, jobject self, jmethodID id, ..
 
 jsize JNICALL getArrayLength(JNIEnv*, jarray handle) {
     size_t slot = ENV_SLOT(GetArrayLength);
+    Entered entered;
     enter(slot);
     return deref(handle, ObjectArrayKind, slot)->length;
 }
 
 jobject JNICALL getObjectArrayElement(JNIEnv*, jobjectArray handle, jsize index) {
     size_t slot = ENV_SLOT(GetObjectArrayElement);
+    Entered entered;
     enter(slot);
     Object* array = deref(handle, ObjectArrayKind, slot);
     if (index < 0 || index >= array->length) {
@@ -784,12 +850,14 @@ jsize utf16Units(const Object* string, jchar* out) {
 
 jsize JNICALL getStringLength(JNIEnv*, jstring handle) {
     size_t slot = ENV_SLOT(GetStringLength);
+    Entered entered;
     enter(slot);
     return utf16Units(deref(handle, StringKind, slot), 0);
 }
 
 const jchar* JNICALL getStringChars(JNIEnv*, jstring handle, jboolean* isCopy) {
     size_t slot = ENV_SLOT(GetStringChars);
+    Entered entered;
     enter(slot);
     Object* string = deref(handle, StringKind, slot);
     Chars* chars = static_cast<Chars*>(calloc(1, sizeof(Chars)));
@@ -806,6 +874,7 @@ const jchar* JNICALL getStringChars(JNIEnv*, jstring handle, jboolean* isCopy) {
 
 void JNICALL releaseStringChars(JNIEnv*, jstring handle, const jchar* units) {
     size_t slot = ENV_SLOT(ReleaseStringChars);
+    Entered entered;
     enter(slot, true);
     Object* string = deref(handle, StringKind, slot);
     for (Chars** link = &state.chars; *link; link = &(*link)->next) {
@@ -824,6 +893,7 @@ void JNICALL releaseStringChars(JNIEnv*, jstring handle, const jchar* units) {
 // C++ wrapper env->NewObject(...) reaches the table through NewObjectV, a C
 // caller through NewObject itself; both come here.
 jobject newString(size_t slot, jclass type, jmethodID constructor, va_list arguments) {
+    Entered entered;
     enter(slot);
     Object* owner = deref(type, ClassKind, slot);
     Object* m = method(constructor, slot);
@@ -841,6 +911,7 @@ jobject newString(size_t slot, jclass type, jmethodID constructor, va_list argum
 // characters the Java program would receive.
 jstring JNICALL newStringFromUnits(JNIEnv*, const jchar* units, jsize length) {
     size_t slot = ENV_SLOT(NewString);
+    Entered entered;
     enter(slot);
     if (length < 0 || (length > 0 && !units)) unexpectedEnvCall(slot);
     if (switches.stringFails) return 0;
@@ -890,6 +961,7 @@ jobject JNICALL newObjectVariadic(JNIEnv*, jclass type, jmethodID constructor, .
 
 void JNICALL deleteLocalRef(JNIEnv*, jobject handle) {
     size_t slot = ENV_SLOT(DeleteLocalRef);
+    Entered entered;
     enter(slot, true);
     if (!handle) return;
     deref(handle, AnyKind, slot);
@@ -898,6 +970,7 @@ void JNICALL deleteLocalRef(JNIEnv*, jobject handle) {
 
 const char* JNICALL getStringUTFChars(JNIEnv*, jstring handle, jboolean* isCopy) {
     size_t slot = ENV_SLOT(GetStringUTFChars);
+    Entered entered;
     enter(slot);
     Object* string = deref(handle, StringKind, slot);
     if (switches.utfFails) {
@@ -920,6 +993,7 @@ const char* JNICALL getStringUTFChars(JNIEnv*, jstring handle, jboolean* isCopy)
 
 void JNICALL releaseStringUTFChars(JNIEnv*, jstring handle, const char* text) {
     size_t slot = ENV_SLOT(ReleaseStringUTFChars);
+    Entered entered;
     enter(slot, true);
     Object* string = deref(handle, StringKind, slot);
     for (Chars** link = &state.chars; *link; link = &(*link)->next) {
@@ -936,11 +1010,16 @@ void JNICALL releaseStringUTFChars(JNIEnv*, jstring handle, const char* text) {
 
 jmethodID JNICALL getStaticMethodID(JNIEnv*, jclass type, const char* name, const char* signature) {
     size_t slot = ENV_SLOT(GetStaticMethodID);
+    Entered entered;
     enter(slot);
     Object* owner = deref(type, ClassKind, slot);
     if (!name || !signature) unexpectedEnvCall(slot);
     Line line;
     log(line.add("getstaticmethod ").add(name).add(" ").add(signature));
+    if (switches.noMethod && strcmp(name, "main") != 0) {
+        raise("java/lang/NoSuchMethodError");
+        return 0;
+    }
     if (switches.noMain) {
         raise("java/lang/NoSuchMethodError");
         return 0;
@@ -951,6 +1030,7 @@ jmethodID JNICALL getStaticMethodID(JNIEnv*, jclass type, const char* name, cons
 
 jobjectArray JNICALL newObjectArray(JNIEnv*, jsize length, jclass elementType, jobject initial) {
     size_t slot = ENV_SLOT(NewObjectArray);
+    Entered entered;
     enter(slot);
     deref(elementType, ClassKind, slot);
     Object* fill = initial ? deref(initial, AnyKind, slot) : 0;
@@ -973,6 +1053,7 @@ jobjectArray JNICALL newObjectArray(JNIEnv*, jsize length, jclass elementType, j
 
 void JNICALL setObjectArrayElement(JNIEnv*, jobjectArray handle, jsize index, jobject value) {
     size_t slot = ENV_SLOT(SetObjectArrayElement);
+    Entered entered;
     enter(slot);
     Object* array = deref(handle, ObjectArrayKind, slot);
     Object* element = value ? deref(value, AnyKind, slot) : 0;
@@ -1042,14 +1123,25 @@ void logApartment() {
 // logs as "arg <i>" without the space that an empty string leaves. As with
 // NewObject, the C++ wrapper comes through the V slot.
 void callMain(size_t slot, jclass type, jmethodID id, va_list arguments) {
+    Entered entered;
     enter(slot);
     Object* owner = deref(type, ClassKind, slot);
     Object* m = method(id, slot);
     if (!m->isStatic || m->owner != owner) unexpectedEnvCall(slot);
     Object* array = deref(va_arg(arguments, jobjectArray), ObjectArrayKind, slot);
 
+    // Any other method is the launcher's single instance method: "call
+    // NAME COUNT" and the thread it runs on, the one that made the VM or
+    // another.
+    bool isMain = strcmp(m->bytes, "main") == 0;
     Line header;
-    log(header.add("main ").add(static_cast<long long>(array->length)));
+    if (isMain) {
+        header.add("main ").add(static_cast<long long>(array->length));
+    } else {
+        header.add("call ").add(m->bytes).add(" ").add(static_cast<long long>(array->length));
+        header.add(GetCurrentThreadId() == state.thread ? " on main's thread" : " on another thread");
+    }
+    log(header);
     for (jsize i = 0; i < array->length; ++i) {
         Object* element = array->elements[i];
         if (element && element->kind != StringKind) unexpectedEnvCall(slot);
@@ -1058,6 +1150,12 @@ void callMain(size_t slot, jclass type, jmethodID id, va_list arguments) {
         if (element) line.add(" ").add(element->bytes, element->length);
         log(line);
     }
+    if (!isMain) {
+        if (switches.methodThrows) raise("java/lang/IllegalStateException");
+        return;
+    }
+    // main runs on while other threads call.
+    entered.release();
     if (switches.lateLibrary[0]) loadLate();
     if (switches.mainStack) logStack();
     if (switches.mainApartment) logApartment();
@@ -1105,25 +1203,48 @@ void JNICALL callStaticVoidMethodVariadic(JNIEnv*, jclass type, jmethodID id, ..
 
 jint JNICALL destroyJavaVM(JavaVM*) {
     // Any thread may end the VM, attached or not, but only once.
+    Entered entered;
     if (!state.created) unexpectedVmCall(VM_SLOT(DestroyJavaVM));
     log("destroy");
     state.created = false;
-    state.attached = false;
+    for (ThreadState& thread : state.threads) thread.attached = false;
     return JNI_OK;
 }
 
+// "attach" or "attach daemon": a thread joins the VM, as the launcher's
+// single instance joins the one for each later start.
+jint attach(size_t slot, void** env, const char* what) {
+    Entered entered;
+    if (!state.created || !env || current().attached) unexpectedVmCall(slot);
+    log(what);
+    current().attached = true;
+    *env = &envObject;
+    return JNI_OK;
+}
+
+jint JNICALL attachCurrentThread(JavaVM*, void** env, void*) {
+    return attach(VM_SLOT(AttachCurrentThread), env, "attach");
+}
+
+jint JNICALL attachCurrentThreadAsDaemon(JavaVM*, void** env, void*) {
+    return attach(VM_SLOT(AttachCurrentThreadAsDaemon), env, "attach daemon");
+}
+
 jint JNICALL detachCurrentThread(JavaVM*) {
-    if (!state.created || GetCurrentThreadId() != state.thread) unexpectedVmCall(VM_SLOT(DetachCurrentThread));
+    Entered entered;
+    if (!state.created || (GetCurrentThreadId() != state.thread && !current().attached)) {
+        unexpectedVmCall(VM_SLOT(DetachCurrentThread));
+    }
     log("detach");
     // A thread that leaves with an exception pending hands it to its
     // uncaught-exception handler, whose default describes it.
-    if (state.pending) {
+    if (current().pending) {
         log("uncaught");
         writeStandardError("double: exception described\n");
     }
     if (switches.detachFails) return JNI_ERR;
-    state.attached = false;
-    state.pending = 0;
+    current().attached = false;
+    current().pending = 0;
     return JNI_OK;
 }
 
@@ -1157,10 +1278,6 @@ void fillVmTable(JNIInvokeInterface_& table, std::index_sequence<Slot...>) {
 static_assert(sizeof(JNINativeInterface_) % sizeof(Stub) == 0, "the JNIEnv table holds pointers only");
 static_assert(sizeof(JNIInvokeInterface_) % sizeof(Stub) == 0, "the JavaVM table holds pointers only");
 
-JNINativeInterface_ envTable;
-JNIInvokeInterface_ vmTable;
-JNIEnv_ envObject;
-JavaVM_ vmObject;
 
 // (Unused in the variant without JNI_CreateJavaVM.)
 __attribute__((unused)) void buildTables() {
@@ -1197,6 +1314,8 @@ __attribute__((unused)) void buildTables() {
     fillVmTable(vmTable, std::make_index_sequence<sizeof(JNIInvokeInterface_) / sizeof(Stub)>());
     vmTable.DestroyJavaVM = destroyJavaVM;
     vmTable.DetachCurrentThread = detachCurrentThread;
+    vmTable.AttachCurrentThread = attachCurrentThread;
+    vmTable.AttachCurrentThreadAsDaemon = attachCurrentThreadAsDaemon;
     vmObject.functions = &vmTable;
 }
 
@@ -1258,8 +1377,8 @@ extern "C" jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, void* args) {
     }
     char folder[MAX_PATH];
     DWORD folderLength = GetCurrentDirectoryA(sizeof folder, folder);
-    Line current;
-    if (switches.logFolder) log(current.add("folder ").add(folderLength && folderLength < sizeof folder ? folder : "?"));
+    Line folderLine;
+    if (switches.logFolder) log(folderLine.add("folder ").add(folderLength && folderLength < sizeof folder ? folder : "?"));
     if (switches.createFailsSaying) {
         vmSays();
         return JNI_ERR;
@@ -1282,12 +1401,13 @@ extern "C" jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, void* args) {
     // option of its own does.
     if (switches.createWindow) showWindowFor(switches.createWindowTime);
 
+    InitializeCriticalSection(&state.lock);
     buildTables();
     state.stringClass = newObject(ClassKind, stringClassName, sizeof stringClassName - 1);
     if (!state.stringClass) return JNI_ENOMEM;
     state.created = true;
-    state.attached = true;
     state.thread = GetCurrentThreadId();
+    current().attached = true;
     *vm = &vmObject;
     *env = &envObject;
     return JNI_OK;

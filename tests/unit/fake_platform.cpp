@@ -343,6 +343,10 @@ bool isCommandLineSpace(unsigned short unit) { return unit < 0x80 && isAsciiSpac
 
 bool setDpiAwareness(const SettingsFile&, const VersionNumber&, const StringList&) { return true; }
 
+InstanceCheck checkSingleInstance(const SettingsFile&, WindowHandle) { return firstInstance; }
+
+void serveLaterStarts(JavaVM_*) {}
+
 void showSplashUnlessSwitchedOff(JavaLauncher&, const SettingsFile&) {}
 
 void destroySplashScreen(JavaLauncher&) {}

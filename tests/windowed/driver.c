@@ -1,6 +1,9 @@
 /* windowed_driver.exe run TIMEOUT_MS HEXCOMMANDLINE [HOLD_MS [SCREEN.bmp|- [LOG]]]
  * windowed_driver.exe metrics
  * windowed_driver.exe screen SCREEN.bmp
+ * windowed_driver.exe twice TIMEOUT_MS HEXCOMMANDLINE1 HEXCOMMANDLINE2 [splash] [await FILE HEXTEXT]
+ *                                                                  (see twice below)
+ * windowed_driver.exe backdrop MS     (see backdrop below)
  *
  * run: starts the command line (hexadecimal bytes, passed to CreateProcessA
  * exactly) in the current folder and watches the top-level windows of that
@@ -321,24 +324,36 @@ static int hexValue(char c) {
     return -1;
 }
 
-static int run(DWORD timeout, const char* hex, DWORD hold, const char* screenFile, const char* log) {
+/* Starts the command line, hexadecimal bytes: in the code page, or with
+ * utf8 in UTF-8 (started in UTF-16, so that any character reaches it). */
+static BOOL startAs(const char* hex, BOOL utf8, PROCESS_INFORMATION* process) {
     static char commandLine[32768];
+    static WCHAR wideLine[32768];
     size_t length = strlen(hex) / 2;
-    if (length >= sizeof commandLine) return 2;
+    if (length >= sizeof commandLine) return FALSE;
     for (size_t i = 0; i < length; ++i) {
         int high = hexValue(hex[2 * i]), low = hexValue(hex[2 * i + 1]);
-        if (high < 0 || low < 0) return 2;
+        if (high < 0 || low < 0) return FALSE;
         commandLine[i] = (char)(high * 16 + low);
     }
     commandLine[length] = 0;
     STARTUPINFOA startup;
-    PROCESS_INFORMATION process;
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
-    if (!CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) {
-        fprintf(stderr, "driver: cannot start '%s' (error %lu)\n", commandLine, GetLastError());
-        return 3;
-    }
+    BOOL started = utf8 ? MultiByteToWideChar(CP_UTF8, 0, commandLine, -1, wideLine, 32768) &&
+                              CreateProcessW(NULL, wideLine, NULL, NULL, FALSE, 0, NULL, NULL,
+                                             (STARTUPINFOW*)&startup, process)
+                        : CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, 0, NULL, NULL, &startup, process);
+    if (started) return TRUE;
+    fprintf(stderr, "driver: cannot start '%s' (error %lu)\n", commandLine, GetLastError());
+    return FALSE;
+}
+
+static BOOL start(const char* hex, PROCESS_INFORMATION* process) { return startAs(hex, FALSE, process); }
+
+static int run(DWORD timeout, const char* hex, DWORD hold, const char* screenFile, const char* log) {
+    PROCESS_INFORMATION process;
+    if (!start(hex, &process)) return 3;
     targetProcess = process.dwProcessId;
     DWORD started = GetTickCount();
     HWND lastBox = 0;
@@ -381,6 +396,207 @@ static int run(DWORD timeout, const char* hex, DWORD hold, const char* screenFil
     return 0;
 }
 
+/* The first visible top-level window of the process that is neither a
+ * splash window nor a box. */
+static DWORD applicationProcess;
+static HWND applicationWindow;
+/* Wait for the splash window instead (twice ... splash). */
+static BOOL awaitSplash;
+
+static BOOL CALLBACK findApplicationWindow(HWND window, LPARAM unused) {
+    DWORD process = 0;
+    char name[64];
+    (void)unused;
+    GetWindowThreadProcessId(window, &process);
+    if (process != applicationProcess || !IsWindowVisible(window) || !GetClassNameA(window, name, sizeof name) ||
+        (strcmp(name, "SplashScreenWindow") == 0) != awaitSplash || strcmp(name, "#32770") == 0) {
+        return TRUE;
+    }
+    applicationWindow = window;
+    return FALSE;
+}
+
+/* Waits until done() holds or the process ends, up to timeout ms from now;
+ * looks every 20 ms. TRUE when done() held. */
+static BOOL awaitOrEnd(BOOL (*done)(void), HANDLE process, DWORD timeout) {
+    DWORD started = GetTickCount();
+    for (;;) {
+        if (done()) return TRUE;
+        if ((process && WaitForSingleObject(process, 0) == WAIT_OBJECT_0) || GetTickCount() - started > timeout) {
+            return FALSE;
+        }
+        MSG message;
+        while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        Sleep(20);
+    }
+}
+
+static BOOL applicationWindowShown(void) {
+    applicationWindow = 0;
+    EnumWindows(findApplicationWindow, 0);
+    return applicationWindow != 0;
+}
+
+static HWND otherWindow;
+
+static BOOL otherInFront(void) { return GetForegroundWindow() == otherWindow; }
+
+static HWND firstWindow;
+
+/* The file and the text that the first start must have written before its
+ * window is closed (twice ... await FILE HEXTEXT). */
+static const char* awaitedFile;
+static char awaitedText[256];
+
+static BOOL fileHoldsText(void) {
+    static char content[1 << 16];
+    HANDLE file = CreateFileA(awaitedFile, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
+                              OPEN_EXISTING, 0, 0);
+    if (file == INVALID_HANDLE_VALUE) return FALSE;
+    DWORD read = 0;
+    BOOL whole = ReadFile(file, content, sizeof content - 1, &read, 0);
+    CloseHandle(file);
+    content[whole ? read : 0] = 0;
+    return strstr(content, awaitedText) != 0;
+}
+
+static BOOL firstInFront(void) { return !IsIconic(firstWindow) && GetForegroundWindow() == firstWindow; }
+
+/* Closes the application's window and waits for its process to end; the
+ * exit code, or -1 after the timeout. */
+static long closeAndWait(HWND window, HANDLE process, DWORD timeout) {
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    DWORD code = 0;
+    if (WaitForSingleObject(process, timeout) != WAIT_OBJECT_0) {
+        TerminateProcess(process, 1);
+        return -1;
+    }
+    GetExitCodeProcess(process, &code);
+    return (long)code;
+}
+
+/* twice: the first command line runs until it shows a window, which is
+ * minimized and another window of the driver's put in front of it; then the
+ * second command line starts (both in UTF-8, started in UTF-16). With
+ * "splash" after the command lines, the first runs until it shows its splash
+ * window, which is left as it is. A second start that shows a window of its
+ * own runs beside the first: that window is closed. Prints
+ *   first window class=..          (or "first exit N" when it ended before)
+ *   second window                  (when it showed one)
+ *   second exit N ms=..            (from its start to its end)
+ *   first iconic=0|1 foreground=0|1  (after a second start that ended with 0
+ *                                   without a window of its own: once the
+ *                                   first is in front, or after 5 s)
+ *   awaited 0|1                    (with await FILE HEXTEXT: whether FILE came
+ *                                   to hold the text before the first's
+ *                                   window is closed)
+ *   exit N                         (the first's, once its window was closed)
+ * or "timeout". Each step waits for what it waits for, up to TIMEOUT_MS. */
+static int twice(DWORD timeout, const char* first, const char* second) {
+    PROCESS_INFORMATION one, two;
+    BOOL splashOnly = awaitSplash;
+    if (!startAs(first, TRUE, &one)) return 3;
+    applicationProcess = one.dwProcessId;
+    if (!awaitOrEnd(applicationWindowShown, one.hProcess, timeout)) {
+        DWORD code = 0;
+        if (WaitForSingleObject(one.hProcess, 0) == WAIT_OBJECT_0 && GetExitCodeProcess(one.hProcess, &code)) {
+            printf("first exit %lu\n", (unsigned long)code);
+        } else {
+            printf("timeout\n");
+            TerminateProcess(one.hProcess, 1);
+        }
+        return 0;
+    }
+    firstWindow = applicationWindow;
+    char name[64] = "";
+    GetClassNameA(firstWindow, name, sizeof name);
+    printf("first window class=%s\n", name);
+    if (!splashOnly) ShowWindow(firstWindow, SW_MINIMIZE);
+    /* A window of this driver takes the foreground meanwhile. */
+    otherWindow = CreateWindowExA(0, "STATIC", "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, 0, 0, 0, 0);
+    SetForegroundWindow(otherWindow);
+    awaitOrEnd(otherInFront, 0, timeout);
+    DWORD before = GetTickCount();
+    if (!startAs(second, TRUE, &two)) return 3;
+    applicationProcess = two.dwProcessId;
+    awaitSplash = FALSE;
+    BOOL secondWindow = awaitOrEnd(applicationWindowShown, two.hProcess, timeout);
+    if (secondWindow) {
+        printf("second window\n");
+        closeAndWait(applicationWindow, two.hProcess, timeout);
+    }
+    DWORD secondCode = 0;
+    if (WaitForSingleObject(two.hProcess, timeout) != WAIT_OBJECT_0) {
+        printf("timeout\n");
+        TerminateProcess(two.hProcess, 1);
+        TerminateProcess(one.hProcess, 1);
+        return 0;
+    }
+    GetExitCodeProcess(two.hProcess, &secondCode);
+    printf("second exit %lu ms=%lu\n", (unsigned long)secondCode, (unsigned long)(GetTickCount() - before));
+    if (secondCode == 0 && !secondWindow) awaitOrEnd(firstInFront, one.hProcess, 5000);
+    printf("first iconic=%d foreground=%d\n", IsIconic(firstWindow) ? 1 : 0,
+           GetForegroundWindow() == firstWindow ? 1 : 0);
+    DestroyWindow(otherWindow);
+    if (awaitedFile) printf("awaited %d\n", awaitOrEnd(fileHoldsText, one.hProcess, timeout) ? 1 : 0);
+    /* The first's window, unless it shows only its splash screen, whose main
+     * ends by itself. */
+    long code = splashOnly ? 0 : closeAndWait(firstWindow, one.hProcess, timeout);
+    if (code >= 0 && WaitForSingleObject(one.hProcess, timeout) == WAIT_OBJECT_0) {
+        DWORD exitCode = 0;
+        GetExitCodeProcess(one.hProcess, &exitCode);
+        printf("exit %lu\n", (unsigned long)exitCode);
+    } else {
+        printf("timeout\n");
+        TerminateProcess(one.hProcess, 1);
+    }
+    return 0;
+}
+
+/* backdrop: a window over the whole screen, light with a grid, for MS
+ * milliseconds: the pictures of a translucent splash screen show what it
+ * lets through. */
+static LRESULT CALLBACK paintBackdrop(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    HDC context = BeginPaint(window, &paint);
+    RECT rect;
+    GetClientRect(window, &rect);
+    HBRUSH light = CreateSolidBrush(RGB(236, 236, 236)), line = CreateSolidBrush(RGB(200, 205, 215));
+    FillRect(context, &rect, light);
+    for (int x = 0; x < rect.right; x += 24) {
+        RECT stripe = {x, 0, x + 2, rect.bottom};
+        FillRect(context, &stripe, line);
+    }
+    for (int y = 0; y < rect.bottom; y += 24) {
+        RECT stripe = {0, y, rect.right, y + 2};
+        FillRect(context, &stripe, line);
+    }
+    DeleteObject(light);
+    DeleteObject(line);
+    EndPaint(window, &paint);
+    return 0;
+}
+
+static int backdrop(DWORD milliseconds) {
+    WNDCLASSA windowClass;
+    ZeroMemory(&windowClass, sizeof windowClass);
+    windowClass.lpfnWndProc = paintBackdrop;
+    windowClass.hInstance = GetModuleHandleA(0);
+    windowClass.lpszClassName = "Backdrop";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, "Backdrop", 0, WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                  GetSystemMetrics(SM_CYSCREEN), 0, 0, windowClass.hInstance, 0);
+    DWORD started = GetTickCount();
+    printf("backdrop shown\n");
+    while (window && GetTickCount() - started < milliseconds) {
+        MsgWaitForMultipleObjects(0, 0, FALSE, 20, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     /* Whoever reads the lines may act on them while the program runs. */
     setvbuf(stdout, 0, _IONBF, 0);
@@ -389,12 +605,31 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 3 && strcmp(argv[1], "screen") == 0) return saveScreen(argv[2]) ? 0 : 1;
+    if (argc == 3 && strcmp(argv[1], "backdrop") == 0) return backdrop((DWORD)strtoul(argv[2], 0, 10));
+    if (argc >= 5 && strcmp(argv[1], "twice") == 0) {
+        for (int i = 5; i < argc; ++i) {
+            if (strcmp(argv[i], "splash") == 0) {
+                awaitSplash = TRUE;
+            } else if (strcmp(argv[i], "await") == 0 && i + 2 < argc && strlen(argv[i + 2]) / 2 < sizeof awaitedText) {
+                awaitedFile = argv[i + 1];
+                const char* hex = argv[i + 2];
+                for (size_t k = 0; 2 * k + 1 < strlen(hex); ++k) {
+                    awaitedText[k] = (char)(hexValue(hex[2 * k]) * 16 + hexValue(hex[2 * k + 1]));
+                }
+                i += 2;
+            } else {
+                return 2;
+            }
+        }
+        return twice((DWORD)strtoul(argv[2], 0, 10), argv[3], argv[4]);
+    }
     if (argc >= 4 && argc <= 7 && strcmp(argv[1], "run") == 0) {
         const char* screenFile = argc >= 6 && strcmp(argv[5], "-") != 0 ? argv[5] : 0;
         return run((DWORD)strtoul(argv[2], 0, 10), argv[3], argc >= 5 ? (DWORD)strtoul(argv[4], 0, 10) : 0,
                    screenFile, argc == 7 ? argv[6] : 0);
     }
     fprintf(stderr, "usage: windowed_driver run TIMEOUT_MS HEXCOMMANDLINE [HOLD_MS [SCREEN.bmp|- [LOG]]]"
-                    " | metrics | screen SCREEN.bmp\n");
+                    " | metrics | screen SCREEN.bmp | twice TIMEOUT_MS HEX1 HEX2 [splash] [await FILE HEXTEXT]"
+                    " | backdrop MS\n");
     return 2;
 }

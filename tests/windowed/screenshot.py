@@ -1,6 +1,6 @@
 """Takes the pictures of the README from dist/x64/tandemw.exe:
 
-    screenshot.py [box] [gives-way]     (both when none is named)
+    screenshot.py [box] [gives-way] [png]     (all when none is named)
 
 box: docs/tandemw.png, the splash screen with the error box it shows when the
 Java VM refuses an option, in front of it; cut to the splash window and the box,
@@ -8,6 +8,9 @@ with a margin.
 gives-way: docs/tandemw-gives-way.png, two moments of one launch side by
 side: the splash screen while main waits, then the window that main shows (the
 VM double stands in for Java), with the splash screen gone.
+
+png: docs/tandemw-png-splash.png, a PNG splash screen with rounded corners
+over a backdrop, at 96 DPI and at 144 DPI (150 %).
 
 Run it through screenshot.sh, which provides the Wine prefix and the display.
 """
@@ -59,6 +62,47 @@ def picture(width=560, height=340):
                         for dx in range(size):
                             rows[y0 + gy * size + dy][x0 + i * 6 * size + gx * size + dx] = (245, 245, 245)
     return rows
+
+
+def translucent(width=400, height=240, radius=24, shadow=0):
+    """Rows of (r, g, b, a), top first: picture() with rounded corners, on a
+    soft shadow that fades into the desktop when shadow (its width) is given.
+    The README's picture has none: Wine, without a compositing window manager
+    on the display, shows every pixel that is not wholly transparent as opaque,
+    and a soft shadow would come out as a black band."""
+    inner_w, inner_h = width - 2 * shadow, height - 2 * shadow
+    inner = picture(inner_w, inner_h)
+
+    def outside(x, y, w, h, r):
+        """How far (x, y) lies outside a rectangle of w x h with corners of radius r (0 inside)."""
+        cx = min(max(x, r), w - 1 - r)
+        cy = min(max(y, r), h - 1 - r)
+        return max(0.0, ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5 - r)
+
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            ix, iy = x - shadow, y - shadow
+            if 0 <= ix < inner_w and 0 <= iy < inner_h and outside(ix, iy, inner_w, inner_h, radius) == 0:
+                row.append(inner[iy][ix] + (255,))
+            else:
+                # The shadow, a little below the picture.
+                d = outside(ix, iy - 4, inner_w, inner_h, radius)
+                row.append((0, 0, 0, int(110 * max(0.0, 1 - d / shadow) ** 2) if shadow else 0))
+        rows.append(row)
+    return rows
+
+
+def png_rgba(rows):
+    height, width = len(rows), len(rows[0])
+    raw = b"".join(b"\0" + b"".join(bytes(p) for p in row) for row in rows)
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 def bmp(rows):
@@ -196,7 +240,62 @@ def gives_way_picture(driver, folder, scratch):
     return side_by_side(crop(bmp_rows(shots[0]), area), crop(bmp_rows(shots[1]), area))
 
 
-PICTURES = {"box": ("tandemw.png", box_picture), "gives-way": ("tandemw-gives-way.png", gives_way_picture)}
+def png_picture(driver, folder, scratch):
+    """The PNG splash screen at 96 DPI and at 144 DPI (150 %), side by side,
+    each over the same patterned backdrop, which its soft edge lets through."""
+    shots = []
+    for dpi in (96, 144):
+        winrun.import_registry("REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"
+                               "\"LogPixels\"=dword:%08x\n" % dpi, scratch)
+        run_folder = os.path.join(folder, str(dpi))
+        os.makedirs(run_folder)
+        program = os.path.join(run_folder, "Viewer.exe")
+        subprocess.run(["cp", os.path.join(winrun.dist("x64"), "tandemw.exe"), program], check=True)
+        with open(os.path.join(run_folder, "Viewer.ini"), "w", newline="") as f:
+            f.write(windowed_test.ini(splash="splash.png"))
+        with open(os.path.join(run_folder, "splash.png"), "wb") as f:
+            f.write(png_rgba(translucent()))
+        runtime = os.path.join(run_folder, "jre", "bin")
+        os.makedirs(os.path.join(runtime, "client"))
+        open(os.path.join(runtime, "java.dll"), "wb").close()
+        subprocess.run(["cp", os.path.join(winrun.testbin("x64"), "jvm.dll"), os.path.join(runtime, "client")],
+                       check=True)
+        with open(os.path.join(runtime, "client", "jvm.control"), "w") as f:
+            f.write("main-wait=3000\r\n")
+        command = b'"' + winrun.windows_path(program).encode("latin-1") + b'"'
+        shot = os.path.join(scratch, "png%d.bmp" % dpi)
+        behind = subprocess.Popen([winrun.WINE64, driver, "backdrop", "10000"], stdout=subprocess.PIPE, text=True)
+        behind.stdout.readline()
+        time.sleep(1)
+        run = subprocess.Popen([winrun.WINE64, driver, "run", "60000", command.hex()], cwd=run_folder,
+                               stdout=subprocess.PIPE, text=True)
+        lines, splash = [], None
+        for line in run.stdout:
+            line = line.rstrip("\r\n")
+            lines.append(line)
+            if line.startswith("splash ") and " visible=1 " in line and splash is None:
+                splash = rect_of(line)
+                time.sleep(0.8)
+                subprocess.run([winrun.WINE64, driver, "screen", winrun.windows_path(shot)], check=True, timeout=60)
+        run.wait(timeout=60)
+        behind.kill()
+        behind.wait()
+        if splash is None:
+            sys.exit("screenshot: no PNG splash screen at %d DPI:\n" % dpi + "\n".join(lines))
+        shots.append(crop(bmp_rows(shot), splash, margin=16))
+    # Both on one backdrop, the smaller one centred in height.
+    height = max(len(s) for s in shots)
+    backdrop = (236, 236, 236)
+    padded = []
+    for shot in shots:
+        top = (height - len(shot)) // 2
+        blank = [backdrop] * len(shot[0])
+        padded.append([blank] * top + shot + [blank] * (height - len(shot) - top))
+    return side_by_side(*padded)
+
+
+PICTURES = {"box": ("tandemw.png", box_picture), "gives-way": ("tandemw-gives-way.png", gives_way_picture),
+            "png": ("tandemw-png-splash.png", png_picture)}
 
 
 def main():

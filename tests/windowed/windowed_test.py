@@ -83,7 +83,7 @@ def half(difference):
 class Case:
     def __init__(self, name, settings=None, files=None, args=b"", program="App.exe", cwd="",
                  boxes=(), splash=None, code=FAILED, control=None, log=None, probe=None, probes=0, after=None,
-                 gives_way=None, env=None, short=None, dpi=None, screen_dpi=96):
+                 gives_way=None, env=None, short=None, dpi=None, screen_dpi=96, trace=None):
         self.name = name
         self.settings = settings    # text of the settings file beside the program (winrun.Utf16: saved so)
         self.files = files or {}    # path in the case folder: bytes, DOUBLE, PROBE, or (cx, cy) -> bytes
@@ -101,6 +101,7 @@ class Case:
         self.probe = probe          # the probe's expected lines
         self.probes = probes        # how often the driver must at least have probed the splash window
         self.after = after or {}    # path in the case folder: its bytes once the program ended, or None: no file
+        self.trace = trace          # lines the launcher's trace holds in this order (times left out)
         self.gives_way = gives_way  # the most milliseconds from the application's window to the splash's
                                     # end ("window splash=none after N ms" in the double's log), with Wine
                                     # handing windows that take the focus to a window manager, as it does
@@ -134,8 +135,26 @@ def splash_settings(shadow="true", name="s.bmp"):
     return ini(splash=name, shadow=shadow)
 
 
-def shown(style=SHADOW_CLASS, size=(40, 30)):
-    return (size if callable(size) else (lambda cx, cy: size), style)
+def shown(style=SHADOW_CLASS, size=(40, 30), exstyle=0x88):
+    return (size if callable(size) else (lambda cx, cy: size), style, exstyle)
+
+
+LAYERED = 0x80088  # topmost, tool window, layered
+
+
+def png_rgba(width, height):
+    """A PNG file with alpha of that size: opaque in the middle, fading to transparent at the edges."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b""
+    for y in range(height):
+        row = b"\0"
+        for x in range(width):
+            edge = min(x, y, width - 1 - x, height - 1 - y)
+            row += bytes((30, 90, 160, min(255, 40 + edge * 40)))
+        rows += row
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def with_runtime(files=None):
@@ -202,7 +221,8 @@ CASES = [
          boxes=[unloadable_box(folder="app/")], splash=shown()),
     Case("%EXEDIR% names the program's folder from any current folder", program="app/App.exe", cwd="work",
          settings=splash_settings(name="%EXEDIR%\\s.bmp"), files={**unloadable("app/"), "app/s.bmp": bitmap(40, 30)},
-         boxes=[unloadable_box(folder="app/")], splash=shown()),
+         boxes=[unloadable_box(folder="app/")], splash=shown(),
+         trace=["Splash Screen: %EXEDIR%\\s.bmp", "splash screen file: {dir}\\app\\s.bmp", "splash screen shown"]),
     # The image loader searches for a relative name: the program's folder first.
     Case("a relative name is also found in the program's folder", program="app/App.exe", cwd="work",
          settings=splash_settings(name="pics\\s.bmp"), files={**unloadable("app/"), "app/pics/s.bmp": bitmap(40, 30)},
@@ -216,9 +236,11 @@ CASES = [
          settings=ini(splash="%EXEDIR%\\s.bmp", working="%EXEDIR%\\gone"), files={"app/s.bmp": bitmap(40, 30)},
          boxes=[(b"Working Directory {dir}\\app\\gone in INI file was not found.", "none")]),
     Case("a missing bitmap: no window, unowned box", settings=splash_settings(name="none.bmp"),
-         files=unloadable(), boxes=[unloadable_box("none")]),
+         files=unloadable(), boxes=[unloadable_box("none")],
+         trace=["Splash Screen: none.bmp", "splash screen file: none.bmp", "splash screen not shown: no such file: none.bmp"]),
     Case("a file that is no bitmap: no window, unowned box", settings=splash_settings(),
-         files={**unloadable(), "s.bmp": b"BM but not really a bitmap\r\n"}, boxes=[unloadable_box("none")]),
+         files={**unloadable(), "s.bmp": b"BM but not really a bitmap\r\n"}, boxes=[unloadable_box("none")],
+         trace=["Splash Screen: s.bmp", "splash screen not shown: not a whole BMP file: s.bmp"]),
 
     # Broken bitmaps: no splash screen, and the launch goes on to main.
     Case("a bitmap of zero bytes", settings=ini(splash="s.bmp"), files=with_runtime({"s.bmp": b""}), code=0,
@@ -508,6 +530,46 @@ CASES += [
 ]
 
 
+# The PNG splash screen, drawn with its transparency; and the screen's DPI.
+PNG = dict(unloadable(), **{"s.png": png_rgba(40, 30)})
+LAYERED_SPLASH = dict(style=PLAIN_CLASS, exstyle=LAYERED)
+
+
+PNG_PICTURE = {"s.png": png_rgba(40, 30)}
+BMP_PICTURE = {"s.bmp": bitmap(40, 30)}
+
+
+def scaled_splash(name, size, pictures):
+    """A whole launch whose main waits a second with the splash screen of that size up."""
+    return dict(settings=ini(splash=name), files=with_runtime(pictures), control="main-wait=1000", code=0,
+                splash=shown(size=size, **(LAYERED_SPLASH if name.endswith(".png") else {"style": PLAIN_CLASS})))
+
+
+CASES += [
+    Case("a PNG with alpha: a layered window of its size, no drop shadow", settings=splash_settings(name="s.png"),
+         files=PNG, boxes=[HELD], splash=shown(**LAYERED_SPLASH)),
+    Case("a PNG cut short: no splash, the launch goes on", settings=ini(splash="s.png"),
+         files=with_runtime({"s.png": png_rgba(40, 30)[:70]}), code=0, log=launched(),
+         probe=["create splash=none", "destroy splash=none"]),
+    Case("a file named .png that is no picture: no splash", settings=ini(splash="s.png"),
+         files=with_runtime({"s.png": b"\x89PNG but not really\r\n"}), code=0, log=launched(),
+         probe=["create splash=none", "destroy splash=none"],
+         trace=["Splash Screen: s.png", "splash picture: {dir}\\s.png",
+                "splash screen not shown: the PNG file cannot be decoded: {dir}\\s.png"]),
+    # Scaled cases: main waits with the splash screen up (a box would be
+    # read slowly at another DPI: the driver knows the system's icons at 96).
+    Case("144 DPI: the PNG at 150 %", screen_dpi=144, **scaled_splash("s.png", (60, 45), PNG_PICTURE)),
+    Case("144 DPI: NAME@2x.png is not taken below 200 %", screen_dpi=144,
+         **scaled_splash("s.png", (60, 45), dict(PNG_PICTURE, **{"s@2x.png": png_rgba(70, 50)}))),
+    Case("192 DPI: NAME@2x.png taken as it is", screen_dpi=192,
+         **scaled_splash("s.png", (70, 50), dict(PNG_PICTURE, **{"s@2x.png": png_rgba(70, 50)}))),
+    Case("192 DPI without NAME@2x.png: the PNG doubled", screen_dpi=192, **scaled_splash("s.png", (80, 60), PNG_PICTURE)),
+    Case("192 DPI: NAME@2x.bmp beside NAME.bmp is not taken: a BMP shows as ever, doubled", screen_dpi=192,
+         **scaled_splash("s.bmp", (80, 60), dict(BMP_PICTURE, **{"s@2x.bmp": bitmap(70, 50)}))),
+
+]
+
+
 def fields(line):
     """The key=value fields of a driver line; texts decoded from hexadecimal."""
     result = {}
@@ -568,6 +630,9 @@ def check(case, arch, folder, screen, lines, short):
         shown_text = text(box["text"])
         if shown_text != message.replace(b"{dir}", place).replace(b"{short}", short.encode()):
             problems.append("box text %r" % shown_text)
+        # The driver tells the system's icons apart at 96 DPI only.
+        if case.dpi != 96 and box["icon"] == "other":
+            box["icon"] = icon
         if text(box["title"]) != title or box["icon"] != icon or box["buttons"] != b"OK".hex():
             problems.append("box title %r, icon %s, buttons %s" % (text(box["title"]), box["icon"], box["buttons"]))
         if box["owner"] != owner:
@@ -605,13 +670,13 @@ def check(case, arch, folder, screen, lines, short):
             problems.append("no splash window")
         else:
             s = before[-1]
-            size, class_style = case.splash
+            size, class_style, exstyle = case.splash
             width, height = size(*screen)
             left, top = half(screen[0] - width), half(screen[1] - height)
             expected_rect = "%d,%d,%d,%d" % (left, top, left + width, top + height)
             style = int(s["style"])
             if s["class"] != "SplashScreenWindow" or style & ~(WS_VISIBLE | WS_DISABLED | WS_CLIPSIBLINGS) != WS_POPUP \
-                    or s["visible"] != "1" or int(s["exstyle"]) != 0x88 or s["owner"] != "none" or s["title"] != "-":
+                    or s["visible"] != "1" or int(s["exstyle"]) != exstyle or s["owner"] != "none" or s["title"] != "-":
                 problems.append("splash window %r" % s)
             if int(s["classstyle"]) != class_style:
                 problems.append("class style %#x, expected %#x" % (int(s["classstyle"]), class_style))
@@ -639,6 +704,17 @@ def check(case, arch, folder, screen, lines, short):
         got = [l for l in traced if l.startswith(("DPI ", "runtime's feature version"))]
         if got != case.dpi:
             problems.append("the trace on DPI awareness:\n      got  %r\n      want %r" % (got, case.dpi))
+    if case.trace is not None:
+        path = os.path.join(folder, "trace.txt")
+        got = [l.split(" ms  ", 1)[-1] for l in
+               (open(path, "rb").read().decode("latin-1").splitlines() if os.path.exists(path) else [])]
+        want = [line.replace("{dir}", place.decode("latin-1")) for line in case.trace]
+        at = 0
+        for line in got:
+            if at < len(want) and line == want[at]:
+                at += 1
+        if at < len(want):
+            problems.append("the trace lacks %r:\n      %s" % (want[at], "\n      ".join(got)))
     for relative, expected in case.after.items():
         path = os.path.join(folder, relative)
         got = open(path, "rb").read() if os.path.isfile(path) else None
@@ -740,6 +816,137 @@ def hand_windows_to_a_window_manager(yes, scratch):
                            "\"Managed\"=\"%s\"\n" % ("Y" if yes else "N"), scratch)
 
 
+# ---------------------------------------------------------------- single instance
+
+class Twice:
+    """Two starts in one folder: the first until it shows its window, which
+    the driver minimizes and covers; then the second, with args."""
+    def __init__(self, name, first, second=None, second_program="App.exe", handed=True, windowless=False,
+                 method=None, control="", args="", log=None, traced=None):
+        self.name = name
+        self.first = first                    # the single instance name of App.exe, or None
+        self.second = first if second is None else second  # that of second_program
+        self.second_program = second_program
+        self.handed = handed                  # the second start hands over to the first
+        self.windowless = windowless          # the first shows its splash screen only, main waits
+        self.method = method                  # Single Instance Method, or None
+        self.control = control                # more of jvm.control for the double
+        self.args = args                      # the second start's command line after the program
+        self.log = log                        # lines the first's double logs from the hand-over on, in order
+        self.traced = traced                  # a line that the first's trace holds, once
+
+
+OPEN_FILES = "com.example.App.openFiles"
+# The double's log of the call: the thread joins the VM, finds the method,
+# calls it with both arguments whole and leaves the VM.
+CALLED = ["attach daemon", "findclass com/example/App", "getstaticmethod openFiles ([Ljava/lang/String;)V",
+          "call openFiles 2 on another thread", "arg 0 \u03a9mega.txt", "arg 1 a b"]
+
+TWICE = [
+    Twice("single instance: a second start brings the first window forward, restored, and ends with 0",
+          "com.example.viewer"),
+    Twice("single instance: the name with variables: %EXEDIR% in it", "%EXEDIR%\\viewer"),
+    Twice("single instance: different names run side by side", "com.example.viewer", "com.example.editor",
+          "Other.exe", handed=False),
+    Twice("single instance: without the key two run", None, handed=False),
+    Twice("single instance: a first that shows no window yet: the second waits 2 s for it, then ends with 0",
+          "com.example.viewer", windowless=True),
+    Twice("Single Instance Method: the arguments reach it whole and in order, on a thread of its own",
+          "com.example.viewer", method=OPEN_FILES, args='\u03a9mega.txt "a b"', log=CALLED + ["detach"]),
+    Twice("Single Instance Method: an exception in it is described and ends nothing", "com.example.viewer",
+          method=OPEN_FILES, control="method-throws", args='\u03a9mega.txt "a b"',
+          log=CALLED + ["describe", "detach"]),
+    Twice("Single Instance Method: a method that is not there is traced, and the first runs on",
+          "com.example.viewer", method=OPEN_FILES, control="no-method", args="x",
+          traced="Single Instance Method not found: " + OPEN_FILES),
+    Twice("Single Instance Method: without it, the arguments are dropped, and the trace says so",
+          "com.example.viewer", args="x", traced="no Single Instance Method: the arguments are dropped"),
+]
+
+
+def instance_settings(name, method=None, splash=False):
+    text = ini(splash="s.bmp" if splash else None)
+    if method is not None:
+        text = text.replace("Main Class=", "Single Instance Method=%s\r\nMain Class=" % method)
+    return text if name is None else text.replace("Main Class=", "Single Instance=%s\r\nMain Class=" % name)
+
+
+def run_twice(arch, case):
+    folder = tempfile.mkdtemp(prefix="tandemw-")
+    try:
+        control = "main-wait=7000" if case.windowless else "main-window=60000"
+        lay_out(Case(case.name, settings=instance_settings(case.first, case.method, case.windowless),
+                     files=with_runtime(SMALL), control=control + "\r\n" + case.control), arch, folder, None)
+        if case.second_program != "App.exe":
+            shutil.copy(os.path.join(folder, "App.exe"), os.path.join(folder, case.second_program))
+        with open(os.path.join(folder, case.second_program[:-4] + ".ini"), "w", newline="") as f:
+            f.write(instance_settings(case.second, case.method, case.windowless))
+        lines = [('"%s"' % winrun.windows_path(os.path.join(folder, p)) + (" " + case.args if case.args else ""))
+                 for p in ("App.exe", case.second_program)]
+        lines[0] = lines[0][:lines[0].index('"', 1) + 1]
+        command = [line.encode("utf-8").hex() for line in lines]
+        trace = os.path.join(folder, "trace.txt")
+        log_path = os.path.join(folder, "jre/bin/client/double/jvm.log")
+        awaited = []
+        if case.log:
+            awaited = ["await", winrun.windows_path(log_path), ("\n".join(case.log[-2:]) + "\n").encode("utf-8").hex()]
+        elif case.traced:
+            awaited = ["await", winrun.windows_path(trace), case.traced.encode("latin-1").hex()]
+        lines = driver(arch, "twice", "60000", command[0], command[1], *(["splash"] if case.windowless else []),
+                       *awaited, cwd=folder, env={"TANDEM_TRACE": winrun.windows_path(trace)})
+        problems = []
+        second = [l.split() for l in lines if l.startswith("second exit ")]
+        first = [fields("x " + l[6:]) for l in lines if l.startswith("first iconic=")]
+        traced = open(trace, "rb").read().decode("latin-1") if os.path.exists(trace) else ""
+        if not second or second[0][2] != "0":
+            problems.append("the second start did not end with 0")
+        elif case.handed:
+            # The second start's own time, from its first step to its end as
+            # its trace times them: under qemu a process takes more than a
+            # second before its first step.
+            steps = [(int(l.split(" ms  ")[0]), l.split(" ms  ", 1)[1]) for l in traced.splitlines() if " ms  " in l]
+            starts = [i for i, (_, what) in enumerate(steps) if what.startswith("program: ")]
+            ends = [t for t, what in steps[starts[-1]:] if what.startswith("exit code: ")] if len(starts) == 2 else []
+            took = ends[0] - steps[starts[-1]][0] if ends else None
+            if took is None:
+                problems.append("the trace holds no whole second start")
+            elif case.windowless and not 2000 <= took <= 3000:
+                problems.append("the second start took %d ms, not a little over 2 s" % took)
+            elif not case.windowless and took > 2000:
+                problems.append("the second start took %d ms" % took)
+        if ("second window" in lines) == case.handed:
+            problems.append("the second start %s a window of its own" % ("showed" if case.handed else "did not show"))
+        if "exit 0" not in lines:
+            problems.append("the first did not end with 0")
+        if case.handed and not case.windowless and (not first or first[0] != {"iconic": "0", "foreground": "1"}):
+            problems.append("the first window: %r" % (first[0] if first else None))
+        if awaited and "awaited 1" not in lines:
+            problems.append("the first never wrote %r" % (case.log[-2:] if case.log else case.traced))
+        log = open(log_path, "rb").read().decode("utf-8", "replace").replace("\r", "").splitlines()
+        creates = sum(1 for l in log if l.startswith("create "))
+        if creates != (1 if case.handed else 2):
+            problems.append("%d VMs created" % creates)
+        if case.log is not None:
+            # From the hand-over on, before main's own end.
+            at = log.index(case.log[0]) if case.log[0] in log else len(log)
+            if log[at:at + len(case.log)] != case.log:
+                problems.append("the first's log from the hand-over on:\n      got  %r\n      want %r"
+                                % (log[at:at + len(case.log)], case.log))
+        if case.traced and traced.count(case.traced) != 1:
+            problems.append("the trace holds %r %d times" % (case.traced, traced.count(case.traced)))
+        told = "the running instance shows no window" if case.windowless else "its window brought forward"
+        if case.handed and told not in traced:
+            problems.append("the trace does not say %r" % told)
+        if problems:
+            problems.append("driver said:\n      " + "\n      ".join(lines) + "\n      trace:\n" + traced
+                            + "\n      log:\n" + "\n".join(log))
+        return problems
+    except Exception as error:  # a broken case must show, not end the table
+        return ["%s: %s" % (type(error).__name__, error)]
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def measure_screen(arch):
     metrics = [l for l in driver(arch, "metrics") if l.startswith("fullscreen ")]
     return tuple(int(v) for v in metrics[0].split()[1:])
@@ -776,7 +983,7 @@ def main():
                 command_line += b" " + case.args
             log = winrun.windows_path(os.path.join(folder, "jre/bin/client/double/jvm.log"))
             env = {name: value.replace("{dir}", winrun.windows_path(folder)) for name, value in case.env.items()}
-            if case.dpi is not None:
+            if case.dpi is not None or case.trace is not None:
                 env["TANDEM_TRACE"] = winrun.windows_path(os.path.join(folder, "trace.txt"))
             short = winrun.short_form(os.path.join(folder, case.short), env) if case.short else ""
             lines = driver(arch, "run", "60000", command_line.hex(), "0", "-", log, cwd=cwd, env=env)
@@ -829,6 +1036,12 @@ def main():
     for name, function in RACES:
         if pattern in name:
             report.check(name, function, arch)
+    for case in TWICE:
+        if pattern not in case.name:
+            continue
+        started = time.time()
+        problems = run_twice(arch, case)
+        report("%s (%.1f s)" % (case.name, time.time() - started), problems)
     shutil.rmtree(scratch, ignore_errors=True)
     return report.end()
 
