@@ -111,9 +111,15 @@ bool AppendFile::open(const char* path, bool makeFolder) {
 }
 
 bool AppendFile::write(const char* bytes, int length) const {
+    // One write at a time in the process: Wine puts two threads' appends to
+    // one handle at the same place, and one of them is lost.
+    static SRWLOCK writing = SRWLOCK_INIT;
+    AcquireSRWLockExclusive(&writing);
     DWORD written = 0;
-    return handle_ && WriteFile(handle_, bytes, static_cast<DWORD>(length), &written, 0) &&
-           written == static_cast<DWORD>(length);
+    bool whole = handle_ && WriteFile(handle_, bytes, static_cast<DWORD>(length), &written, 0) &&
+                 written == static_cast<DWORD>(length);
+    ReleaseSRWLockExclusive(&writing);
+    return whole;
 }
 
 long long AppendFile::size() const {

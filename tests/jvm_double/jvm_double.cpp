@@ -139,11 +139,16 @@ bool openLog() {
 
 // A test that cannot see what happened must not pass: a log that cannot be
 // written ends the process with its own code.
+// One line at a time: Wine puts two threads' appends at the same place.
 void log(Line& line) {
+    static SRWLOCK writing = SRWLOCK_INIT;
     line.add("\n", 1);
     DWORD written = 0;
-    if (!openLog() || !WriteFile(logFile, line.bytes(), static_cast<DWORD>(line.length()), &written, 0) ||
-        written != line.length()) {
+    AcquireSRWLockExclusive(&writing);
+    bool whole = openLog() && WriteFile(logFile, line.bytes(), static_cast<DWORD>(line.length()), &written, 0) &&
+                 written == line.length();
+    ReleaseSRWLockExclusive(&writing);
+    if (!whole) {
         writeStandardError("double: cannot write jvm.log\n");
         ExitProcess(98);
     }

@@ -307,8 +307,16 @@ CASES = [
 def driver(arch, *arguments, cwd=None, timeout=180, env=None):
     """What the driver printed; the program it starts inherits winrun.environment(env)."""
     command = [winrun.WINE64, os.path.join(winrun.testbin("x64"), "windowed_driver.exe")] + list(arguments)
-    done = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          env=winrun.environment(env), timeout=timeout)
+    # On a busy machine Wine now and then fails to start a process at all
+    # (as winrun.run says): the driver never ran and printed nothing, and a
+    # second start settles it.
+    for attempt in range(3):
+        done = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              env=winrun.environment(env), timeout=timeout)
+        if done.returncode == 0 or done.stdout:
+            break
+        sys.stderr.write("windowed_test: driver failed (%d) before it printed anything: %s; starting it again\n"
+                         % (done.returncode, done.stderr.decode("latin-1", "replace").strip()))
     if done.returncode != 0:
         raise RuntimeError("driver failed (%d): %s" % (done.returncode, done.stderr.decode("latin-1", "replace")))
     return done.stdout.decode("latin-1").replace("\r", "").splitlines()
