@@ -477,7 +477,8 @@ static long closeAndWait(HWND window, HANDLE process, DWORD timeout) {
 
 /* twice: the first command line runs until it shows a window, which is
  * minimized and another window of the driver's put in front of it; then the
- * second command line starts (both in UTF-8, started in UTF-16). With
+ * second command line starts (both in UTF-8, started in UTF-16; the second
+ * with TANDEM_TRACE set to SECOND_TANDEM_TRACE when that is set). With
  * "splash" after the command lines, the first runs until it shows its splash
  * window, which is left as it is. A second start that shows a window of its
  * own runs beside the first: that window is closed. Prints
@@ -516,6 +517,11 @@ static int twice(DWORD timeout, const char* first, const char* second) {
     otherWindow = CreateWindowExA(0, "STATIC", "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, 0, 0, 0, 0);
     SetForegroundWindow(otherWindow);
     awaitOrEnd(otherInFront, 0, timeout);
+    /* The second start traces into a file of its own when asked: Wine puts
+     * two processes' appends to one file at the same place. */
+    char secondTrace[MAX_PATH];
+    DWORD traceLength = GetEnvironmentVariableA("SECOND_TANDEM_TRACE", secondTrace, sizeof secondTrace);
+    if (traceLength > 0 && traceLength < sizeof secondTrace) SetEnvironmentVariableA("TANDEM_TRACE", secondTrace);
     DWORD before = GetTickCount();
     if (!startAs(second, TRUE, &two)) return 3;
     applicationProcess = two.dwProcessId;

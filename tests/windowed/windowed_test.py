@@ -893,7 +893,9 @@ def run_twice(arch, case):
                  for p in ("App.exe", case.second_program)]
         lines[0] = lines[0][:lines[0].index('"', 1) + 1]
         command = [line.encode("utf-8").hex() for line in lines]
-        trace = os.path.join(folder, "trace.txt")
+        # Each start traces into a file of its own: Wine writes two
+        # processes' appends to one file at the same place.
+        trace, second_trace = os.path.join(folder, "trace.txt"), os.path.join(folder, "trace2.txt")
         log_path = os.path.join(folder, "jre/bin/client/double/jvm.log")
         awaited = []
         if case.log:
@@ -901,21 +903,25 @@ def run_twice(arch, case):
         elif case.traced:
             awaited = ["await", winrun.windows_path(trace), case.traced.encode("latin-1").hex()]
         lines = driver(arch, "twice", "60000", command[0], command[1], *(["splash"] if case.windowless else []),
-                       *awaited, cwd=folder, env={"TANDEM_TRACE": winrun.windows_path(trace)})
+                       *awaited, cwd=folder, env={"TANDEM_TRACE": winrun.windows_path(trace),
+                                                  "SECOND_TANDEM_TRACE": winrun.windows_path(second_trace)})
         problems = []
         second = [l.split() for l in lines if l.startswith("second exit ")]
         first = [fields("x " + l[6:]) for l in lines if l.startswith("first iconic=")]
-        traced = open(trace, "rb").read().decode("latin-1") if os.path.exists(trace) else ""
+        def read_trace(path):
+            return open(path, "rb").read().decode("latin-1") if os.path.exists(path) else ""
+        traced, second_traced = read_trace(trace), read_trace(second_trace)
         if not second or second[0][2] != "0":
             problems.append("the second start did not end with 0")
         elif case.handed:
             # The second start's own time, from its first step to its end as
             # its trace times them: under qemu a process takes more than a
             # second before its first step.
-            steps = [(int(l.split(" ms  ")[0]), l.split(" ms  ", 1)[1]) for l in traced.splitlines() if " ms  " in l]
+            steps = [(int(l.split(" ms  ")[0]), l.split(" ms  ", 1)[1])
+                     for l in second_traced.splitlines() if " ms  " in l]
             starts = [i for i, (_, what) in enumerate(steps) if what.startswith("program: ")]
-            ends = [t for t, what in steps[starts[-1]:] if what.startswith("exit code: ")] if len(starts) == 2 else []
-            took = ends[0] - steps[starts[-1]][0] if ends else None
+            ends = [t for t, what in steps[starts[0]:] if what.startswith("exit code: ")] if len(starts) == 1 else []
+            took = ends[0] - steps[starts[0]][0] if ends else None
             if took is None:
                 problems.append("the trace holds no whole second start")
             elif case.windowless and not 2000 <= took <= 3000:
@@ -943,11 +949,11 @@ def run_twice(arch, case):
         if case.traced and traced.count(case.traced) != 1:
             problems.append("the trace holds %r %d times" % (case.traced, traced.count(case.traced)))
         told = "the running instance shows no window" if case.windowless else "its window brought forward"
-        if case.handed and told not in traced:
+        if case.handed and told not in second_traced:
             problems.append("the trace does not say %r" % told)
         if problems:
             problems.append("driver said:\n      " + "\n      ".join(lines) + "\n      trace:\n" + traced
-                            + "\n      log:\n" + "\n".join(log))
+                            + "\n      second's trace:\n" + second_traced + "\n      log:\n" + "\n".join(log))
         return problems
     except Exception as error:  # a broken case must show, not end the table
         return ["%s: %s" % (type(error).__name__, error)]
