@@ -769,10 +769,11 @@ class Marked:
         self.exit = Timing(to_exit, cpu)
 
 
-def timed(commands, env, runs=RUNS, prepare=None, marked=()):
+def timed(commands, env, runs=RUNS, prepare=None, marked=(), after=None):
     """Runs each command (name: argv), one run of each per round, the order
     turning by one every round; prepare (name: function) runs untimed before
-    each run of that command; the commands in marked print "main" first.
+    each run of that command, after (name: function) untimed after it; the
+    commands in marked print "main" first.
     Every run must end with 0 and print nothing on standard error. Returns
     name: Marked."""
     names = list(commands)
@@ -793,6 +794,8 @@ def timed(commands, env, runs=RUNS, prepare=None, marked=()):
         if child.returncode != 0 or err or (name in marked and first != b"main\n") or not (first + rest).strip():
             raise RuntimeError("%s: exit %d, %r %r %r" % (" ".join(commands[name]), child.returncode, first, rest,
                                                           err))
+        if after and name in after:
+            after[name]()
         if keep:
             to_main[name].append(reached - start)
             to_exit[name].append(ended - start)
@@ -843,9 +846,9 @@ def part_fast_start_setting(java_kits, jars, env):
         "`--fast-start`, the step that the setting runs) against the real VMs: the busy program (its start loads "
         "some 1,600 classes, 240 of them its own) and the tiny one, each against its plain start through the "
         "same launcher, %d runs each, interleaved per JDK. The first start trains with an empty cache folder "
-        "before each run; a later start finds the cache that earlier starts made (JDK 25's `aot`, and a runtime "
-        "without its own archive, take two starts to make it: the first records, the second has the runtime's "
-        "`java` make the cache in the background). \"After the jar changed\": the folder holds the cache of "
+        "before each run, and as it ends has the runtime's `java` make the cache in the background, which the bench "
+        "waits for before the next run; a later start finds the cache that earlier starts made. \"After the jar "
+        "changed\": the folder holds the cache of "
         "the jar's first edition, and the jar is the second edition. \"Linked\": a runtime made by `jlink` "
         "without `--generate-cds-archive` (no archive of its own). The busy program prints \"main\" first, "
         "which gives the time to main; the whole run ends with the process." % RUNS, "",
@@ -888,8 +891,11 @@ def part_fast_start_setting(java_kits, jars, env):
         os.utime(changed_jar)
         needed["changed"] = starts_until_cached(commands["changed"], folder("changed"), env)
         fresh = lambda path: (lambda: shutil.rmtree(path, ignore_errors=True))  # noqa: E731
+        # The background assembly that a first start leaves ends before the
+        # next run starts: it would share the machine with that run.
         t = timed(commands, env, prepare={"first": fresh(folder("first")), "aot first": fresh(folder("aot-first"))},
-                  marked=[n for n in commands if "tiny" not in n])
+                  marked=[n for n in commands if "tiny" not in n],
+                  after={"first": lambda: settle(folder("first")), "aot first": lambda: settle(folder("aot-first"))})
         rows = [  # name, label, its plain start, the goal of its whole run, of its time to main
             ("plain", "plain", None, None, None),
             ("java", "the runtime's `java`, no cache", None, None, None),
@@ -925,7 +931,7 @@ def part_fast_start_setting(java_kits, jars, env):
             goals_text = ", ".join("%s ≤ %.2f" % (k, w) for k, w in (("to main", main_goal), ("whole", whole_goal))
                                    if w)
             out("| %s |" % " | ".join(cells + [goals_text]))
-        expected = {"later": 2, "changed": 2, "tiny later": 2, "linked later": 3, "aot later": 3}
+        expected = {"later": 2, "changed": 2, "tiny later": 2, "linked later": 2, "aot later": 2}
         goal("%s, Fast Start: starts until the cache is used (auto, after the jar changed, tiny, linked%s)" % (
             j["label"], ", aot" if "aot later" in needed else ""),
             ", ".join(str(needed[n]) for n in expected if n in needed),

@@ -14,10 +14,11 @@ FastStartMode fastStartMode(const String& value) {
 namespace {
 
 // How one kind of HotSpot cache is made and used. A start that trains
-// writes the training file. A later start that finds it finished turns it
-// into the cache: by renaming it when the VM wrote the cache itself, or, for
-// an assembled row, by having the runtime's java program build the cache
-// from it in the background.
+// writes the training file. For an assembled row, the runtime's java program
+// builds the cache from it in the background once the training start's VM
+// has ended (or, when that start could not see its own end, once the next
+// start finds the file finished). A later start that finds the file the VM
+// or the java program wrote finished takes it as the cache.
 struct CacheRow {
     // The training options; the last one is followed by the training file.
     const char* const* train;
@@ -42,14 +43,18 @@ struct CacheRow {
 const char* const recordOptions[] = {"-XX:+UnlockDiagnosticVMOptions", "-XX:-DisplayVMOutput", "-XX:AOTMode=record",
                                      "-XX:AOTConfiguration=", 0};
 const char* const createOptions[] = {"-XX:AOTMode=create", "-XX:AOTConfiguration=", "-XX:AOTCache=", 0};
-// A runtime without a class-data archive of its own (one made by jlink
-// without --generate-cds-archive) can take no archive made at exit, which
-// only adds to that one. The training start lists the classes it loads, and
-// the static dump archives them all, the JDK's and the application's.
+// Every runtime with a java program: the training start lists the classes
+// it loads, and the static dump archives them all, the JDK's and the
+// application's, in one archive. It maps faster than the runtime's own
+// archive with an archive made at exit on top of it, and a runtime without
+// an archive of its own (one made by jlink without --generate-cds-archive)
+// can take no archive made at exit, which only adds to that one.
 const char* const classListOptions[] = {"-XX:DumpLoadedClassList=", 0};
 const char* const staticDumpOptions[] = {"-Xshare:dump", "-XX:SharedClassListFile=", "-XX:SharedArchiveFile=", 0};
-// JDK 19 and later renew an archive that they cannot use themselves; the
-// training start has none.
+// A runtime with an archive of its own but no java program: the VM adds an
+// archive of its own making at the end of the training start. JDK 19 and
+// later renew an archive that they cannot use themselves; the training start
+// has none.
 const char* const autoArchiveOptions[] = {"-XX:+AutoCreateSharedArchive", "-XX:SharedArchiveFile=", 0};
 const char* const archiveAtExitOptions[] = {"-XX:ArchiveClassesAtExit=", 0};
 
@@ -295,39 +300,29 @@ bool useCache(const char* quiet, const CacheRow& row, const char* path, StringLi
     return options.append(quiet) && appendOption(options, row.use, path);
 }
 
-// Starts the runtime's java program on a finished recording or class list,
-// renamed to the input, with the launch's own options: it builds the cache
-// as the part file while this start goes on as usual.
-bool startAssembly(const char* java, const CacheRow& row, const char* quiet, const CacheFiles& files,
-                   const ProcessLock& lock, const StringList& options) {
-    StringList arguments;
-    if (!arguments.append(java)) return false;
-    for (int i = 0; i < options.count(); ++i) {
-        if (!arguments.append(options.at(i), options.lengthAt(i))) return false;
-    }
+// The assembly of the recording or class list: the runtime's java program
+// with the launch's own options and the row's, which builds the cache as
+// the part file from the training file, renamed to the input.
+bool prepareAssembly(const char* java, const CacheRow& row, const char* quiet, const CacheFiles& files,
+                     const StringList& options, FastStartAssembly& assembly) {
+    StringList& arguments = assembly.arguments;
+    bool prepared = arguments.append(java);
+    for (int i = 0; prepared && i < options.count(); ++i) prepared = arguments.append(options.at(i), options.lengthAt(i));
     const char* const* assemble = row.assemble;
-    if (!arguments.append(quiet) || !arguments.append(assemble[0]) ||
-        !appendOption(arguments, assemble[1], files.input.text()) ||
-        !appendOption(arguments, assemble[2], files.part.text())) {
-        return false;
-    }
-    if (!renameFile(files.conf.text(), files.input.text())) {
-        trace("fast start: the recording cannot be renamed", files.conf.text());
-    } else if (startInBackground(arguments, lock)) {
-        trace("fast start assembles in the background", files.part.text());
-    } else {
-        // The recording stays for the next start to try again: a runtime
-        // whose java program cannot be started never trains again for it.
-        traceNumber("fast start: the runtime's java program cannot be started, errno", lastSystemError());
-        renameFile(files.input.text(), files.conf.text());
-    }
-    return true;
+    prepared = prepared && arguments.append(quiet) && arguments.append(assemble[0]) &&
+               appendOption(arguments, assemble[1], files.input.text()) &&
+               appendOption(arguments, assemble[2], files.part.text()) &&
+               assembly.training.assign(files.conf.text()) && assembly.input.assign(files.input.text()) &&
+               assembly.cache.assign(files.part.text());
+    assembly.trainMagic = row.trainMagic;
+    if (!prepared) arguments.clear();
+    return prepared;
 }
 
 // The options of a HotSpot runtime for the row, appended to options. java is
 // the runtime's java program, for an assembled row.
 bool chooseHotSpotOptions(const FastStartRequest& request, const CacheRow& row, const char* quiet, const char* key,
-                          const char* java, StringList& options) {
+                          const char* java, StringList& options, FastStartAssembly& assembly) {
     CacheFiles files;
     String prefix, path, cache;
     StringList names, broken;
@@ -372,8 +367,7 @@ bool chooseHotSpotOptions(const FastStartRequest& request, const CacheRow& row, 
     // Only the start that holds the lock writes: two starts at once never
     // write one file, and a file is judged only once its writer has ended
     // (the assembler holds the lock too, while it runs).
-    ProcessLock lock;
-    if (!lock.take(files.lock.text())) {
+    if (!assembly.lock.take(files.lock.text())) {
         // 32: ERROR_SHARING_VIOLATION.
         if (lastSystemError() == 32) {
             traceNone("another start is making the cache");
@@ -396,10 +390,13 @@ bool chooseHotSpotOptions(const FastStartRequest& request, const CacheRow& row, 
     removeFile(files.part.text());
 
     if (row.assemble) {
-        // A finished recording, not yet assembled. One whose assembly
-        // failed is made anew.
+        // A finished recording that its start did not see to the end: it
+        // ended through System.exit without the hook that tells of it, or
+        // was ended from outside. One whose assembly failed is made anew.
         if (!assembled && fileMagic(files.conf.text()) == row.trainMagic) {
-            return startAssembly(java, row, quiet, files, lock, options);
+            if (!prepareAssembly(java, row, quiet, files, options, assembly)) return false;
+            startFastStartAssembly(assembly);
+            return true;
         }
         removeFile(files.conf.text());
     }
@@ -412,6 +409,7 @@ bool chooseHotSpotOptions(const FastStartRequest& request, const CacheRow& row, 
         }
     }
     const String& trainingFile = row.assemble ? files.conf : files.part;
+    if (row.assemble && !prepareAssembly(java, row, quiet, files, options, assembly)) return false;
     trace("fast start trains", trainingFile.text());
     if (!options.append(quiet)) return false;
     const char* const* option = row.train;
@@ -442,10 +440,10 @@ const CacheRow* chooseRow(const FastStartRequest& request, const StringList& opt
     const CacheRow* row = 0;
     if (request.mode == fastStartAot && major >= 25 && hasJava) {
         row = &aotRow;
-    } else if (hasOwnArchive(request.vmLibrary)) {
-        row = major >= 19 ? &autoArchiveRow : &archiveAtExitRow;
     } else if (hasJava) {
         row = &staticRow;
+    } else if (hasOwnArchive(request.vmLibrary)) {
+        row = major >= 19 ? &autoArchiveRow : &archiveAtExitRow;
     } else {
         traceNone("the runtime has no class-data archive of its own (classes.jsa), and no java program to make one");
         return 0;
@@ -492,7 +490,7 @@ bool cacheKey(const char* vmLibrary, FastStartMode mode, const StringList& optio
     return key.assign(digits);
 }
 
-bool addFastStartOptions(const FastStartRequest& request, StringList& options) {
+bool addFastStartOptions(const FastStartRequest& request, StringList& options, FastStartAssembly& assembly) {
     int major = request.version.components[0];
     if (request.version.isAllZero() && !request.openJ9) {
         traceNone("the runtime's release file gives no version");
@@ -556,7 +554,29 @@ bool addFastStartOptions(const FastStartRequest& request, StringList& options) {
         trace("fast start cache", option.text());
         return options.append(option.text(), option.length());
     }
-    return chooseHotSpotOptions(request, *row, major >= 24 ? quietAot : quietCds, key.text(), java.text(), options);
+    return chooseHotSpotOptions(request, *row, major >= 24 ? quietAot : quietCds, key.text(), java.text(), options,
+                                assembly);
+}
+
+void startFastStartAssembly(FastStartAssembly& assembly) {
+    StringList arguments;
+    arguments.swap(assembly.arguments);
+    if (arguments.count() == 0) return;
+    // A VM that ended before it wrote the whole file: the next start trains
+    // anew.
+    const char* training = assembly.training.text();
+    if (fileMagic(training) != assembly.trainMagic) {
+        trace("fast start: the recording is not finished", training);
+    } else if (!renameFile(training, assembly.input.text())) {
+        trace("fast start: the recording cannot be renamed", training);
+    } else if (startInBackground(arguments, assembly.lock)) {
+        trace("fast start assembles in the background", assembly.cache.text());
+    } else {
+        // The recording stays for the next start to try again: a runtime
+        // whose java program cannot be started never trains again for it.
+        traceNumber("fast start: the runtime's java program cannot be started, errno", lastSystemError());
+        renameFile(assembly.input.text(), training);
+    }
 }
 
 bool fastStartFolder(const char* programPath, const String& setting, String& folder, String& name) {

@@ -9,6 +9,7 @@
 // nothing of the launch around it.
 #pragma once
 
+#include "platform/file_lock.h"
 #include "text.h"
 #include "version_number.h"
 
@@ -45,14 +46,39 @@ struct FastStartRequest {
         : mode(fastStartOff), runtimeHome(""), vmLibrary(""), openJ9(false), folder(""), name("") {}
 };
 
+// What a start that trains leaves for its end: once its VM has ended, the
+// recording or class list that it wrote goes to the runtime's java program,
+// which makes the cache from it in the background, for the next start to
+// find. The launch holds it; its lock stays held until the process, and the
+// program that it starts, have ended.
+struct FastStartAssembly {
+    // The runtime's java program and its arguments; empty when there is
+    // nothing to assemble.
+    StringList arguments;
+    // The training file, the name it takes while it is assembled, and the
+    // cache being made.
+    String training, input, cache;
+    // The first four bytes of a finished training file.
+    unsigned int trainMagic;
+    ProcessLock lock;
+
+    FastStartAssembly() : trainMagic(0) {}
+};
+
 // Adds behind options (the class path option first, then the others) the
 // options that let this runtime start from its cache, or that make the
 // cache; each step and why none is used are traced. Nothing is added for an
 // unknown version or one before JDK 13 (OpenJ9 excepted), when the options
 // keep a cache of their own, when the folder cannot be made, or while
-// another start makes the cache. False only when memory runs out; options
+// another start makes the cache. A start that trains for a cache that is
+// assembled fills assembly in. False only when memory runs out; options
 // are then unchanged.
-bool addFastStartOptions(const FastStartRequest& request, StringList& options);
+bool addFastStartOptions(const FastStartRequest& request, StringList& options, FastStartAssembly& assembly);
+
+// The VM has ended, or ends the process: the assembly of a finished training
+// file starts in the background. Nothing happens when there is none, and
+// nothing the second time.
+void startFastStartAssembly(FastStartAssembly& assembly);
 
 // The folder of the caches of the program at programPath: setting (the Fast
 // Start Folder, variables replaced), or without one %LOCALAPPDATA%\<program's

@@ -59,7 +59,7 @@ bool makeRuntimeRequest(const char* programPath, const LaunchSettings& settings,
 // The fast start options for the runtime found, behind the others. False
 // only when memory runs out.
 bool addFastStart(const char* programPath, const LaunchSettings& settings, const FoundRuntime& runtime,
-                  const RuntimeRelease& release, StringList& vmOptions) {
+                  const RuntimeRelease& release, StringList& vmOptions, FastStartAssembly& assembly) {
     String folder, name;
     if (!fastStartFolder(programPath, settings.fastStartFolder, folder, name)) return false;
     if (folder.empty()) return true;
@@ -71,7 +71,7 @@ bool addFastStart(const char* programPath, const LaunchSettings& settings, const
     request.openJ9 = release.openJ9;
     request.folder = folder.text();
     request.name = name.text();
-    return addFastStartOptions(request, vmOptions);
+    return addFastStartOptions(request, vmOptions, assembly);
 }
 
 // The names of the search's steps, for the trace.
@@ -183,7 +183,7 @@ bool JavaLauncher::prepare() {
         noteRuntime(runtime.home.text(), versionText.text());
     }
     if (settings.fastStart != fastStartOff &&
-        !addFastStart(programPath.text(), settings, runtime, release, vmOptions)) {
+        !addFastStart(programPath.text(), settings, runtime, release, vmOptions, fastStartAssembly)) {
         reportOutOfMemory(splashWindow);
         return false;
     }

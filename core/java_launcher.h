@@ -10,6 +10,7 @@
 #include <stddef.h>
 
 #include "error_report.h"
+#include "fast_start.h"
 #include "text.h"
 #include "version_number.h"
 #include "vm_library.h"
@@ -34,6 +35,8 @@ struct JavaLauncher {
     SplashScreen* splashScreen;
     WindowHandle splashWindow;
     StringList vmOptions;
+    // What a start that trains for fast start leaves for the VM's end.
+    FastStartAssembly fastStartAssembly;
     CreateJavaVMFunction createJavaVM;
     GetDefaultJavaVMInitArgsFunction getDefaultJavaVMInitArgs;
     // Set by prepare when a running instance of the application took this

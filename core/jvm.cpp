@@ -22,6 +22,8 @@ struct HookState {
     bool created;
     // Where the crash report may be named.
     const StringList* vmOptions;
+    // What a start that trains for fast start does as the VM ends.
+    FastStartAssembly* assembly;
 };
 
 HookState hooks;
@@ -72,6 +74,7 @@ jint JNICALL vmPrints(FILE*, const char* format, va_list arguments) {
 // process ends as the VM ends it once the hook returns.
 void JNICALL vmExits(jint code) {
     traceNumber("the VM ends the process with exit code", code);
+    if (hooks.created) startFastStartAssembly(*hooks.assembly);
     // An end with 0 while the VM starts is no failure: a Java agent's
     // premain may end the program so.
     if (!vmOutputReachesUser() && !hooks.created && code != 0) tellVmFailure(creationFailure);
@@ -202,6 +205,7 @@ bool createVm(JavaLauncher& launcher) {
     void* env = 0;
     hooks.owner = launcher.splashWindow;
     hooks.vmOptions = &launcher.vmOptions;
+    hooks.assembly = &launcher.fastStartAssembly;
     int started = millisecondsSinceStart();
     jint result = launcher.createJavaVM(&vm, &env, &arguments);
     hooks.created = true;
@@ -428,4 +432,5 @@ bool callLaterStartMethod(JavaVM_* vm, const char* method, const StringList& arg
 
 void destroyVm(JavaLauncher& launcher) {
     if (launcher.javaVM) launcher.javaVM->DestroyJavaVM();
+    startFastStartAssembly(launcher.fastStartAssembly);
 }

@@ -36,7 +36,8 @@ int usage() {
 
 // Fast start as the launch adds it, for the runtime at home, by default the
 // one whose folder lies three levels above libjvm (lib/server/libjvm.so).
-bool addFastStart(const char* libjvm, const String& mode, const String& folder, String& home, StringList& options) {
+bool addFastStart(const char* libjvm, const String& mode, const String& folder, String& home, StringList& options,
+                  FastStartAssembly& assembly) {
     if (home.empty()) {
         if (!home.assign(libjvm)) return false;
         for (int level = 0; level < 3; ++level) {
@@ -55,7 +56,7 @@ bool addFastStart(const char* libjvm, const String& mode, const String& folder, 
     request.openJ9 = release.openJ9;
     request.folder = folder.text();
     request.name = "contract";
-    return request.mode != fastStartOff && addFastStartOptions(request, options);
+    return request.mode != fastStartOff && addFastStartOptions(request, options, assembly);
 }
 
 bool fill(JavaLauncher& launcher, int argc, char** argv) {
@@ -82,7 +83,10 @@ bool fill(JavaLauncher& launcher, int argc, char** argv) {
                      : !strcmp(argv[i], "--home") && home.assign(value) && home.append("/");
         if (!known) return false;
     }
-    if (i >= argc || (!mode.empty() && !addFastStart(argv[1], mode, folder, home, launcher.vmOptions))) return false;
+    if (i >= argc ||
+        (!mode.empty() && !addFastStart(argv[1], mode, folder, home, launcher.vmOptions, launcher.fastStartAssembly))) {
+        return false;
+    }
     // The arguments' bytes are decoded with the locale's character set, as
     // Windows decodes a command line given in bytes with the system's code
     // page; the launcher takes them in UTF-16.

@@ -480,7 +480,9 @@ class FastStart:
         self.jar = os.path.join(work, "app.jar")
         self.folder = os.path.join(work, "cache")
         self.log = os.path.join(work, "classes.log")
+        self.trace = os.path.join(work, "trace.log")
         self.libjvm, self.home = None, None
+        self.windowed = False
         self.edition = 0
         self.write_jar()
 
@@ -501,13 +503,20 @@ class FastStart:
 
     def start(self, main="contract.pkg.Hello", options=()):
         """(exit status, stdout, stderr, where the main class came from: "cache", "jar" or None)."""
-        if os.path.exists(self.log):
-            os.remove(self.log)
+        for path in (self.log, self.trace):
+            if os.path.exists(path):
+                os.remove(path)
         options = ["-Xlog:class+load=info:file=%s::filecount=0" % self.log] + list(options)
+        # The windowed program takes all the VM prints, its log files' lines
+        # too: there the trace tells whether the start was given the cache.
         status, out, err = self.launcher.run(main, options, class_path=self.jar, libjvm=self.libjvm,
-                                             fast_start=(self.mode, self.folder, self.home))
+                                             windowed=self.windowed, fast_start=(self.mode, self.folder, self.home),
+                                             env_extra={"TANDEM_TRACE": self.trace} if self.windowed else None)
         source = None
-        if os.path.exists(self.log):
+        if self.windowed:
+            traced = open(self.trace, errors="replace").read() if os.path.exists(self.trace) else ""
+            source = "cache" if "fast start cache: " in traced else "jar"
+        elif os.path.exists(self.log):
             for line in open(self.log, errors="replace"):
                 if (" %s source: " % main) in line:
                     source = "cache" if "shared objects file" in line else "jar"
@@ -552,12 +561,13 @@ def fast_start_case(mode="auto"):
     return wrap
 
 
-def starts_to_cache(fast):
-    """The start that first uses the cache: the second, or the third where the
-    first records and the second assembles in the background."""
-    assembled = (fast.mode == "aot" and vm_major(fast.libjvm or fast.launcher.libjvm) >= 25) or \
-        not glob.glob(os.path.join(os.path.dirname(fast.libjvm or fast.launcher.libjvm), "classes*.jsa"))
-    return 3 if assembled else 2
+def starts_to_cache(fast, exits=False):
+    """The start that first uses the cache: the second, as the first has the
+    runtime's java program make it in the background once its VM has ended.
+    The third where the first ends through System.exit in the console
+    program, which gives the VM no hook to tell it of its end: the second
+    has the cache made."""
+    return 3 if exits and not fast.windowed else 2
 
 
 @fast_start_case()
@@ -583,9 +593,12 @@ def case_fast_start_aot(launcher, failures, fast):
 @fast_start_case()
 def case_fast_start_exit_code(launcher, failures, fast):
     # System.exit ends the VM without returning to the launcher: the cache is
-    # written all the same, and the exit code is the program's.
-    expect(failures, "starts until the cache is used",
-           fast.until_cached(failures, "exit", "contract.ExitThree", b"exiting with 3\n", 3), starts_to_cache(fast))
+    # made all the same, and the exit code is the program's.
+    for fast.windowed in (False, True):
+        fast.folder = os.path.join(fast.work, "cache-windowed" if fast.windowed else "cache")
+        expect(failures, "%s: starts until the cache is used" % ("windowed" if fast.windowed else "console"),
+               fast.until_cached(failures, "exit", "contract.ExitThree", b"exiting with 3\n", 3),
+               starts_to_cache(fast, exits=True))
 
 
 @fast_start_case()
@@ -694,7 +707,7 @@ def case_fast_start_without_own_archive(launcher, failures, fast):
     fast.libjvm = os.path.join(image, "lib", "server", "libjvm.so")
     expect(failures, "the runtime has no archive of its own",
            glob.glob(os.path.join(os.path.dirname(fast.libjvm), "*.jsa")), [])
-    expect(failures, "starts until the cache is used", fast.until_cached(failures, "linked"), 3)
+    expect(failures, "starts until the cache is used", fast.until_cached(failures, "linked"), 2)
     expect(failures, "the next start", fast.until_cached(failures, "next"), 1)
 
 
@@ -738,7 +751,7 @@ def case_fast_start_agents(launcher, failures, fast):
     if vm_major(launcher.libjvm) >= 25:
         fast.mode = "aot"
         expect(failures, "aot: starts until the cache is used", fast.until_cached(failures, "aot", options=[agent]),
-               3)
+               2)
 
 
 @fast_start_case()
@@ -760,23 +773,29 @@ def case_fast_start_unarchivable_options(launcher, failures, fast):
 @fast_start_case()
 def case_fast_start_rows_on_this_vm(launcher, failures, fast):
     # Each row whose options this VM knows, chosen by a release file of that
-    # version: each trains and uses a cache of its own on the real VM. JDK 25
-    # also knows the options of 13 to 24.
+    # version, with the runtime's java program (a class list, archived by it)
+    # and without (an archive that the VM makes at exit): each trains and
+    # uses a cache of its own on the real VM. JDK 25 also knows the options
+    # of 13 to 24.
     major = vm_major(launcher.libjvm)
     real_home = home_of(launcher.libjvm)
-    for version, mode in ((13, "auto"), (19, "auto"), (24, "auto"), (25, "aot")):
+    for version, mode, with_java in ((13, "auto", True), (13, "auto", False), (19, "auto", False),
+                                     (24, "auto", True), (24, "auto", False), (25, "aot", True)):
         if version > major:
             continue
-        fast.home = os.path.join(fast.work, "jdk%d" % version)
+        what = "JDK %d%s" % (version, "" if with_java else " without java")
+        fast.home = os.path.join(fast.work, "jdk%d%s" % (version, "" if with_java else "-alone"))
         os.makedirs(os.path.join(fast.home, "bin"))
         with open(os.path.join(fast.home, "release"), "w") as f:
             f.write('JAVA_VERSION="%d.0.1"\n' % version)
-        os.symlink(os.path.join(real_home, "bin", "java"), os.path.join(fast.home, "bin", "java"))
+        if with_java:
+            os.symlink(os.path.join(real_home, "bin", "java"), os.path.join(fast.home, "bin", "java"))
         fast.mode = mode
         # A folder of its own: the key is the VM library's, the same for every row here.
-        fast.folder = os.path.join(fast.work, "cache%d" % version)
-        expect(failures, "JDK %d: starts until the cache is used" % version,
-               fast.until_cached(failures, "JDK %d" % version), 3 if mode == "aot" else 2)
+        fast.folder = os.path.join(fast.work, "cache-" + os.path.basename(fast.home))
+        expect(failures, what + ": starts until the cache is used", fast.until_cached(failures, what), 2)
+        extension = "aot" if mode == "aot" else "jsa"
+        expect(failures, what + ": the cache", [CACHE_NAME.match(c).group(2) for c in fast.caches()], [extension])
 
 
 CASES = {name[len("case_"):]: f for name, f in sorted(globals().items()) if name.startswith("case_")}

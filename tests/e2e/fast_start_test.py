@@ -135,6 +135,9 @@ def case_options_by_runtime(arch, problems):
     auto_create = ["-XX:+AutoCreateSharedArchive", "-XX:SharedArchiveFile=" + part]
     record = [QUIET_AOT, "-XX:+UnlockDiagnosticVMOptions", "-XX:-DisplayVMOutput", "-XX:AOTMode=record",
               "-XX:AOTConfiguration=" + conf]
+    # The double writes no training file: there is nothing to assemble as
+    # its VM ends.
+    trains_conf = ["fast start trains: " + conf, "fast start: the recording is not finished: " + conf]
     # (what, release, fast start, java program, own archive, options, trace)
     rows = [
         ("no Fast Start key: no option, no folder", release("17.0.2"), None, False, True, [], []),
@@ -143,16 +146,18 @@ def case_options_by_runtime(arch, problems):
          ["no fast start: the runtime's release file gives no version"]),
         ("Java 8", release("1.8.0_392"), "auto", True, True, [], ["no fast start: the runtime is older than JDK 13"]),
         ("JDK 17", release("17.0.2"), "auto", False, True, at_exit, ["fast start trains: " + part]),
-        ("JDK 21 with aot", release("21.0.1"), "aot", True, True, [QUIET_CDS] + auto_create,
-         ["fast start: aot needs JDK 25: auto", "fast start trains: " + part]),
-        ("JDK 25 with auto", release("25.0.3"), "auto", True, True, [QUIET_AOT] + auto_create,
-         ["fast start trains: " + part]),
-        ("JDK 25 with aot", release("25.0.3"), "aot", True, True, record, ["fast start trains: " + conf]),
+        ("JDK 21 with aot: a class list", release("21.0.1"), "aot", True, True,
+         [QUIET_CDS, "-XX:DumpLoadedClassList=" + conf], ["fast start: aot needs JDK 25: auto"] + trains_conf),
+        ("JDK 21 without bin\\java.exe: renewed at exit", release("21.0.1"), "auto", False, True,
+         [QUIET_CDS] + auto_create, ["fast start trains: " + part]),
+        ("JDK 25 with auto", release("25.0.3"), "auto", True, True, [QUIET_AOT, "-XX:DumpLoadedClassList=" + conf],
+         trains_conf),
+        ("JDK 25 with aot", release("25.0.3"), "aot", True, True, record, trains_conf),
         ("JDK 25 with aot, without bin\\java.exe", release("25.0.3"), "aot", False, True,
          [QUIET_AOT] + auto_create, ["fast start: aot needs the runtime's java program: auto",
                                      "fast start trains: " + part]),
         ("no classes.jsa: a class list", release("17.0.2"), "auto", True, False,
-         [QUIET_CDS, "-XX:DumpLoadedClassList=" + conf], ["fast start trains: " + conf]),
+         [QUIET_CDS, "-XX:DumpLoadedClassList=" + conf], trains_conf),
         ("no classes.jsa and no bin\\java.exe", release("17.0.2"), "auto", False, False, [],
          ["no fast start: the runtime has no class-data archive of its own (classes.jsa), and no java program "
           "to make one"]),
@@ -299,6 +304,42 @@ def case_background_assembler(arch, problems):
                     if wait_for(log) else None
                 wanted = [CLASS_PATH] + user + [a.replace("{base}", base) for a in assembly] + \
                     ["handles: none", "console: none"]
+                if got != wanted:
+                    problems.append("%s: the assembler's arguments %r, wanted %r" % (label, got, wanted))
+                if app.cache_files() != ["App-%s.input" % key]:
+                    problems.append("%s: files while assembling: %r" % (label, app.cache_files()))
+                if os.path.exists(app.path("error.log")):
+                    problems.append("%s: the error log: %r" % (label, open(app.path("error.log"), "rb").read()))
+            finally:
+                app.remove()
+
+
+def case_assembled_as_the_training_start_ends(arch, problems):
+    # The VM writes its class list or recording and ends: main returns, or
+    # System.exit (the exit hook), in either program. The runtime's java
+    # program then makes the cache from it; the next start finds it.
+    for what, text, fast, training, assembly in (
+            ("JDK 17: a class list", release("17.0.2"), "auto", "-XX:DumpLoadedClassList={base}.conf",
+             [QUIET_CDS, "-Xshare:dump", "-XX:SharedClassListFile={base}.input", "-XX:SharedArchiveFile={base}.part"]),
+            ("JDK 25 with aot", release("25.0.3"), "aot", "-XX:AOTConfiguration={base}.conf",
+             [QUIET_AOT, "-XX:AOTMode=create", "-XX:AOTConfiguration={base}.input", "-XX:AOTCache={base}.part"])):
+        for windowed, control in ((False, ""), (True, "main-exits=0\n")):
+            label = "%s, %s" % (what, "tandemw, System.exit" if windowed else "tandem, main returns")
+            app = App(arch, text, java=True, fast=fast, windowed=windowed,
+                      extra="Error Log=%EXEDIR%\\error.log\r\n" if windowed else "")
+            try:
+                app.put("jre/bin/client/jvm.control", ("writes-training\n" + control).encode())
+                _, code, options, traced = app.run()
+                key = key_of(options)
+                base = "{dir}\\cache\\App-%s" % key
+                if code != 0 or not options or options[-1] != training.replace("{base}", base):
+                    problems.append("%s: the training start: exit %d, options %r" % (label, code, options))
+                if traced[-1:] != ["fast start assembles in the background: %s.part" % base]:
+                    problems.append("%s: trace %r" % (label, traced))
+                log = app.path("jre/bin/args.log")
+                got = open(log, "rb").read().decode("latin-1").replace(app.w, "{dir}").splitlines() \
+                    if wait_for(log) else None
+                wanted = [CLASS_PATH] + [a.replace("{base}", base) for a in assembly] + ["handles: none", "console: none"]
                 if got != wanted:
                     problems.append("%s: the assembler's arguments %r, wanted %r" % (label, got, wanted))
                 if app.cache_files() != ["App-%s.input" % key]:

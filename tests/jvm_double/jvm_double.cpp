@@ -243,6 +243,9 @@ struct Switches {
     // The single instance method: one that throws, or none.
     bool methodThrows;
     bool noMethod;
+    // The class list or recording that fast start's training options ask
+    // for, written as the VM ends, as a real VM has it by then.
+    bool writesTraining;
 };
 
 Switches switches;
@@ -276,6 +279,7 @@ bool applySwitch(const char* word) {
         {"main-apartment", &Switches::mainApartment}, {"log-folder", &Switches::logFolder},
         {"crash-report", &Switches::crashReport}, {"main-reads-input", &Switches::mainReadsInput},
         {"method-throws", &Switches::methodThrows}, {"no-method", &Switches::noMethod},
+        {"writes-training", &Switches::writesTraining},
     };
     for (size_t i = 0; i < sizeof flags / sizeof flags[0]; ++i) {
         if (strcmp(word, flags[i].name) == 0) {
@@ -523,8 +527,26 @@ void vmSays() {
     }
 }
 
-// The VM ends the process, as System.exit does: the exit hook first.
+// The training file of -XX:DumpLoadedClassList= or -XX:AOTConfiguration=,
+// and what it starts with: a class list's first line, or the magic number of
+// JDK 25's recording.
+char trainingFile[MAX_PATH];
+const char* trainingStart;
+
+void writeTraining() {
+    if (!switches.writesTraining || !trainingFile[0]) return;
+    HANDLE file = CreateFileA(trainingFile, GENERIC_WRITE, 0, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
+    if (file == INVALID_HANDLE_VALUE) unexpectedCall("training file");
+    DWORD written;
+    WriteFile(file, trainingStart, static_cast<DWORD>(strlen(trainingStart)), &written, 0);
+    CloseHandle(file);
+    trainingFile[0] = 0;
+}
+
+// The VM ends the process, as System.exit does: the exit hook first, once
+// the VM's files are written.
 __attribute__((noreturn)) void vmExits(DWORD code) {
+    writeTraining();
     if (state.exitHook) state.exitHook(static_cast<jint>(code));
     ExitProcess(code);
 }
@@ -1211,6 +1233,7 @@ jint JNICALL destroyJavaVM(JavaVM*) {
     Entered entered;
     if (!state.created) unexpectedVmCall(VM_SLOT(DestroyJavaVM));
     log("destroy");
+    writeTraining();
     state.created = false;
     for (ThreadState& thread : state.threads) thread.attached = false;
     return JNI_OK;
@@ -1378,6 +1401,19 @@ extern "C" jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, void* args) {
         if (strncmp(option.optionString, errorFileOption, sizeof errorFileOption - 1) == 0 &&
             strlen(option.optionString) < sizeof errorFile + sizeof errorFileOption - 1) {
             strcpy(errorFile, option.optionString + sizeof errorFileOption - 1);
+        }
+        static const struct {
+            const char* prefix;
+            const char* start;
+        } trainings[] = {{"-XX:DumpLoadedClassList=", "# NOTE: Do not modify this file.\r\n"},
+                         {"-XX:AOTConfiguration=", "\x7c\xa0\xfe\xca recording"}};
+        for (const auto& training : trainings) {
+            size_t length = strlen(training.prefix);
+            if (strncmp(option.optionString, training.prefix, length) == 0 &&
+                strlen(option.optionString + length) < sizeof trainingFile) {
+                strcpy(trainingFile, option.optionString + length);
+                trainingStart = training.start;
+            }
         }
     }
     char folder[MAX_PATH];

@@ -2,6 +2,7 @@
 // runtime gets, when a cache is used, trained, promoted, assembled or thrown
 // away, and what the cache's key depends on. What the options do to a real
 // VM is proven by the contract tests.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,8 @@ protected:
         request.openJ9 = runtime.openJ9;
         request.folder = cacheFolder;
         request.name = "Viewer";
-        EXPECT_TRUE(addFastStartOptions(request, options));
+        assembly.reset(new FastStartAssembly);
+        EXPECT_TRUE(addFastStartOptions(request, options, *assembly));
         Entries all = entries(options);
         return Entries(all.begin() + 1 + static_cast<long>(user.size()), all.end());
     }
@@ -83,11 +85,15 @@ protected:
         return std::string(folder) + "\\Viewer-" + key({classPath, "-Xmx64m"}, mode);
     }
     bool exists(const std::string& path) { return fileExists(path.c_str()); }
+    // What the last start left for the end of its VM.
+    std::unique_ptr<FastStartAssembly> assembly;
 };
 
 TEST_F(FastStart, OptionsByRuntime) {
     const std::string part = "C:\\Cache\\Viewer-{key}.part";
     const std::string conf = "C:\\Cache\\Viewer-{key}.conf";
+    const Entries classList = {quietCds, "-XX:DumpLoadedClassList=" + conf};
+    const Entries classListAot = {quietAot, "-XX:DumpLoadedClassList=" + conf};
     const Entries atExit = {quietCds, "-XX:ArchiveClassesAtExit=" + part};
     const Entries autoCreate = {quietCds, "-XX:+AutoCreateSharedArchive", "-XX:SharedArchiveFile=" + part};
     const Entries autoCreateAot = {quietAot, "-XX:+AutoCreateSharedArchive", "-XX:SharedArchiveFile=" + part};
@@ -105,16 +111,17 @@ TEST_F(FastStart, OptionsByRuntime) {
         {"no version", "IMPLEMENTOR=\"Test\"\n", fastStartAuto, both, {}},
         {"JDK 12", release("12.0.2"), fastStartAuto, both, {}},
         {"Java 8", release("1.8.0_392"), fastStartAot, both, {}},
-        {"JDK 13", release("13"), fastStartAuto, both, atExit},
-        {"JDK 18", release("18.0.2.1"), fastStartAuto, both, atExit},
-        {"JDK 19", release("19"), fastStartAuto, both, autoCreate},
-        {"JDK 21 with aot: auto", release("21.0.5"), fastStartAot, both, autoCreate},
-        {"JDK 24: the aot tag", release("24.0.1"), fastStartAuto, both, autoCreateAot},
-        {"JDK 25 with auto", release("25.0.3"), fastStartAuto, both, autoCreateAot},
+        {"JDK 13: a class list", release("13"), fastStartAuto, both, classList},
+        {"JDK 21 with aot: auto", release("21.0.5"), fastStartAot, both, classList},
+        {"JDK 24: the aot tag", release("24.0.1"), fastStartAuto, both, classListAot},
+        {"JDK 25 with auto", release("25.0.3"), fastStartAuto, both, classListAot},
         {"JDK 25 with aot records", release("25.0.3"), fastStartAot, both, record},
+        {"JDK 13 without its java program: at exit", release("13"), fastStartAuto, noJava, atExit},
+        {"JDK 18 without its java program", release("18.0.2.1"), fastStartAuto, noJava, atExit},
+        {"JDK 19 without its java program: renewed", release("19"), fastStartAuto, noJava, autoCreate},
+        {"JDK 24 without its java program: the aot tag", release("24.0.1"), fastStartAuto, noJava, autoCreateAot},
         {"JDK 25 with aot, without its java program: auto", release("25.0.3"), fastStartAot, noJava, autoCreateAot},
-        {"without its own archive: a class list", release("17.0.2"), fastStartAuto, noArchive,
-         {quietCds, "-XX:DumpLoadedClassList=" + conf}},
+        {"without its own archive: a class list", release("17.0.2"), fastStartAuto, noArchive, classList},
         {"without its own archive, with aot on 25: records", release("25.0.3"), fastStartAot, noArchive, record},
         {"without its own archive nor java program: none", release("21"), fastStartAuto, neither, {}},
         {"OpenJ9 by its variant", release("17.0.9", "JVM_VARIANT=\"Openj9\"\n"), fastStartAuto, both, {openJ9}},
@@ -139,13 +146,14 @@ TEST_F(FastStart, OptionsByRuntime) {
 TEST_F(FastStart, A32BitRuntimesOwnArchiveCounts) {
     // 32-bit runtimes have no compressed pointers, and only that archive.
     deleteFile(ownArchive);
+    deleteFile(java);
     fake.setFile("C:\\Java\\jdk\\bin\\server\\classes_nocoops.jsa", "archive");
     EXPECT_EQ((Entries{quietCds, "-XX:ArchiveClassesAtExit=" + base() + ".part"}), added());
 }
 
 TEST_F(FastStart, AWholeCacheIsUsedWithoutTheLock) {
-    std::string cache = base() + "-12.jsa";
-    fake.setFile(cache, dynamicArchive);
+    std::string cache = base() + "-14.jsa";
+    fake.setFile(cache, staticArchive);
     EXPECT_EQ((Entries{quietCds, "-XX:SharedArchiveFile=" + cache}), added());
     EXPECT_TRUE(fake.locks.empty());
     // A start that trains holds the lock: the cache is used all the same.
@@ -160,17 +168,17 @@ TEST_F(FastStart, ACacheThatIsNotWholeIsReplaced) {
         const char* suffix;
         std::string bytes;
     } rows[] = {
-        {"cut short: smaller than its name says", "-13.jsa", dynamicArchive},
-        {"longer than its name says", "-11.jsa", dynamicArchive},
-        {"garbage of the right size", "-12.jsa", std::string(12, 'x')},
+        {"cut short: smaller than its name says", "-15.jsa", staticArchive},
+        {"longer than its name says", "-13.jsa", staticArchive},
+        {"garbage of the right size", "-14.jsa", std::string(14, 'x')},
         {"empty", "-0.jsa", ""},
-        {"the magic of another kind of cache", "-14.jsa", staticArchive},
+        {"the magic of another kind of cache", "-12.jsa", dynamicArchive},
     };
     for (const auto& row : rows) {
         SetUp();
         std::string cache = base() + row.suffix;
         fake.setFile(cache, row.bytes);
-        EXPECT_EQ((Entries{quietCds, "-XX:ArchiveClassesAtExit=" + base() + ".part"}), added()) << row.what;
+        EXPECT_EQ((Entries{quietCds, "-XX:DumpLoadedClassList=" + base() + ".conf"}), added()) << row.what;
         EXPECT_FALSE(exists(cache)) << row.what;
     }
 }
@@ -186,6 +194,9 @@ TEST_F(FastStart, AnotherStartHoldsTheLock) {
 }
 
 TEST_F(FastStart, AFinishedTrainingFileBecomesTheCache) {
+    // The archive that the VM made at the end of the training start, for a
+    // runtime without its java program.
+    deleteFile(java);
     fake.setFile(base() + ".part", dynamicArchive);
     EXPECT_EQ((Entries{quietCds, "-XX:SharedArchiveFile=" + base() + "-12.jsa"}), added());
     EXPECT_FALSE(exists(base() + ".part"));
@@ -196,37 +207,50 @@ TEST_F(FastStart, AHalfWrittenTrainingFileIsNeverUsed) {
     // The VM writes the header last: a file whose writer ended before it
     // holds zeros there.
     fake.setFile(base() + ".part", std::string(64, '\0'));
-    EXPECT_EQ((Entries{quietCds, "-XX:ArchiveClassesAtExit=" + base() + ".part"}), added());
+    EXPECT_EQ((Entries{quietCds, "-XX:DumpLoadedClassList=" + base() + ".conf"}), added());
     EXPECT_FALSE(exists(base() + ".part"));
 }
 
-TEST_F(FastStart, AssembledInTheBackground) {
-    // JDK 25's recording, and the class list of a runtime without its own
-    // archive: the runtime's java program makes the cache from either.
-    struct {
-        const char* what;
-        std::string release;
-        FastStartMode mode;
-        bool ownArchive;
-        std::string training;
-        Entries assembly;
-        std::string cache;
-        const char* quiet;
-        const char* use;
-    } rows[] = {
-        {"JDK 25 with aot", release("25.0.3"), fastStartAot, true, recording,
-         {"-XX:AOTMode=create", "-XX:AOTConfiguration=", "-XX:AOTCache="}, "-14.aot", quietAot, "-XX:AOTCache="},
-        {"JDK 17 without its own archive", release("17.0.2"), fastStartAuto, false, classList,
-         {"-Xshare:dump", "-XX:SharedClassListFile=", "-XX:SharedArchiveFile="}, "-14.jsa", quietCds,
-         "-XX:SharedArchiveFile="},
-    };
-    for (const auto& row : rows) {
+// JDK 25's recording, and the class list of every other runtime with its
+// java program: that program makes the cache from either, in the
+// background.
+struct AssemblyRow {
+    const char* what;
+    std::string release;
+    FastStartMode mode;
+    bool ownArchive;
+    std::string training;
+    Entries assembly;
+    std::string cache;
+    const char* quiet;
+    const char* use;
+};
+
+const AssemblyRow assemblyRows[] = {
+    {"JDK 25 with aot", release("25.0.3"), fastStartAot, true, recording,
+     {"-XX:AOTMode=create", "-XX:AOTConfiguration=", "-XX:AOTCache="}, "-14.aot", quietAot, "-XX:AOTCache="},
+    {"JDK 17", release("17.0.2"), fastStartAuto, true, classList,
+     {"-Xshare:dump", "-XX:SharedClassListFile=", "-XX:SharedArchiveFile="}, "-14.jsa", quietCds,
+     "-XX:SharedArchiveFile="},
+    {"JDK 21 without its own archive", release("21.0.5"), fastStartAuto, false, classList,
+     {"-Xshare:dump", "-XX:SharedClassListFile=", "-XX:SharedArchiveFile="}, "-14.jsa", quietCds,
+     "-XX:SharedArchiveFile="},
+};
+
+TEST_F(FastStart, AssembledInTheBackgroundAsTheTrainingStartEnds) {
+    for (const auto& row : assemblyRows) {
         SetUp();
         setRelease(row.release);
         if (!row.ownArchive) deleteFile(ownArchive);
         std::string base = this->base(row.mode);
+        Entries training = added(folder, {"-Xmx64m"}, row.mode);
+        ASSERT_FALSE(training.empty()) << row.what;
+        EXPECT_EQ(base + ".conf", training.back().substr(training.back().find('=') + 1)) << row.what;
+        EXPECT_TRUE(fake.started.empty()) << row.what;
+
+        // The VM wrote the file and ended.
         fake.setFile(base + ".conf", row.training);
-        EXPECT_EQ(Entries{}, added(folder, {"-Xmx64m"}, row.mode)) << row.what;
+        startFastStartAssembly(*assembly);
         ASSERT_EQ(1u, fake.started.size()) << row.what;
         EXPECT_EQ((Entries{java, classPath, "-Xmx64m", row.quiet, row.assembly[0], row.assembly[1] + base + ".input",
                            row.assembly[2] + base + ".part"}),
@@ -234,12 +258,52 @@ TEST_F(FastStart, AssembledInTheBackground) {
             << row.what;
         EXPECT_FALSE(exists(base + ".conf")) << row.what;
         EXPECT_TRUE(exists(base + ".input")) << row.what;
+        // The exit hook and the end of the VM may both say so: once.
+        startFastStartAssembly(*assembly);
+        EXPECT_EQ(1u, fake.started.size()) << row.what;
 
         // The next start that holds the lock: the assembler has ended.
         fake.setFile(base + ".part", staticArchive);
         EXPECT_EQ((Entries{row.quiet, row.use + base + row.cache}), added(folder, {"-Xmx64m"}, row.mode)) << row.what;
         EXPECT_FALSE(exists(base + ".input")) << row.what;
         EXPECT_EQ(1u, fake.started.size()) << row.what;
+    }
+}
+
+TEST_F(FastStart, AFinishedRecordingLeftBehindIsAssembledByTheNextStart) {
+    // Its start ended without telling: System.exit from the console
+    // program, or ended from outside.
+    for (const auto& row : assemblyRows) {
+        SetUp();
+        setRelease(row.release);
+        if (!row.ownArchive) deleteFile(ownArchive);
+        std::string base = this->base(row.mode);
+        fake.setFile(base + ".conf", row.training);
+        EXPECT_EQ(Entries{}, added(folder, {"-Xmx64m"}, row.mode)) << row.what;
+        ASSERT_EQ(1u, fake.started.size()) << row.what;
+        EXPECT_EQ(row.assembly[2] + base + ".part", fake.started[0].back()) << row.what;
+        EXPECT_TRUE(exists(base + ".input")) << row.what;
+        startFastStartAssembly(*assembly);
+        EXPECT_EQ(1u, fake.started.size()) << row.what;
+    }
+}
+
+TEST_F(FastStart, AVmThatEndsBeforeItsFileIsWrittenLeavesNothingToAssemble) {
+    struct {
+        const char* what;
+        bool written;
+        std::string bytes;
+    } rows[] = {{"no file", false, ""}, {"no header", true, std::string(32, '\0')}};
+    for (const auto& row : rows) {
+        SetUp();
+        std::string base = this->base();
+        added();
+        if (row.written) fake.setFile(base + ".conf", row.bytes);
+        startFastStartAssembly(*assembly);
+        EXPECT_TRUE(fake.started.empty()) << row.what;
+        EXPECT_FALSE(exists(base + ".input")) << row.what;
+        // The next start trains anew.
+        EXPECT_EQ((Entries{quietCds, "-XX:DumpLoadedClassList=" + base + ".conf"}), added()) << row.what;
     }
 }
 
