@@ -273,6 +273,23 @@ def wait_for(path):
     return False
 
 
+def check_assembler(app, label, key, user, assembly, problems):
+    """The background program's arguments (the launch's options, then the
+    assembly's, {base} standing for the cache files' base), started with
+    nothing of the launcher's; the input that it holds; nothing in the
+    error log."""
+    base = "{dir}\\cache\\App-%s" % key
+    log = app.path("jre/bin/args.log")
+    got = open(log, "rb").read().decode("latin-1").replace(app.w, "{dir}").splitlines() if wait_for(log) else None
+    wanted = [CLASS_PATH] + user + [a.replace("{base}", base) for a in assembly] + ["handles: none", "console: none"]
+    if got != wanted:
+        problems.append("%s: the assembler's arguments %r, wanted %r" % (label, got, wanted))
+    if app.cache_files() != ["App-%s.input" % key]:
+        problems.append("%s: files while assembling: %r" % (label, app.cache_files()))
+    if os.path.exists(app.path("error.log")):
+        problems.append("%s: the error log: %r" % (label, open(app.path("error.log"), "rb").read()))
+
+
 def case_background_assembler(arch, problems):
     # Options whose quotes and backslashes the assembler's command line must
     # carry whole: a space, a quote inside, a backslash before a quote, and a
@@ -299,17 +316,7 @@ def case_background_assembler(arch, problems):
                     problems.append("%s: the assembling start: exit %d, options %r" % (label, code, options))
                 if "fast start assembles in the background: %s.part" % base not in traced:
                     problems.append("%s: trace %r" % (label, traced))
-                log = app.path("jre/bin/args.log")
-                got = open(log, "rb").read().decode("latin-1").replace(app.w, "{dir}").splitlines() \
-                    if wait_for(log) else None
-                wanted = [CLASS_PATH] + user + [a.replace("{base}", base) for a in assembly] + \
-                    ["handles: none", "console: none"]
-                if got != wanted:
-                    problems.append("%s: the assembler's arguments %r, wanted %r" % (label, got, wanted))
-                if app.cache_files() != ["App-%s.input" % key]:
-                    problems.append("%s: files while assembling: %r" % (label, app.cache_files()))
-                if os.path.exists(app.path("error.log")):
-                    problems.append("%s: the error log: %r" % (label, open(app.path("error.log"), "rb").read()))
+                check_assembler(app, label, key, user, assembly, problems)
             finally:
                 app.remove()
 
@@ -336,16 +343,7 @@ def case_assembled_as_the_training_start_ends(arch, problems):
                     problems.append("%s: the training start: exit %d, options %r" % (label, code, options))
                 if traced[-1:] != ["fast start assembles in the background: %s.part" % base]:
                     problems.append("%s: trace %r" % (label, traced))
-                log = app.path("jre/bin/args.log")
-                got = open(log, "rb").read().decode("latin-1").replace(app.w, "{dir}").splitlines() \
-                    if wait_for(log) else None
-                wanted = [CLASS_PATH] + [a.replace("{base}", base) for a in assembly] + ["handles: none", "console: none"]
-                if got != wanted:
-                    problems.append("%s: the assembler's arguments %r, wanted %r" % (label, got, wanted))
-                if app.cache_files() != ["App-%s.input" % key]:
-                    problems.append("%s: files while assembling: %r" % (label, app.cache_files()))
-                if os.path.exists(app.path("error.log")):
-                    problems.append("%s: the error log: %r" % (label, open(app.path("error.log"), "rb").read()))
+                check_assembler(app, label, key, [], assembly, problems)
             finally:
                 app.remove()
 
