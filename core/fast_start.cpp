@@ -95,6 +95,11 @@ const char* const agentOptions[] = {"-javaagent:", "-agentlib:", "-agentpath:"};
 // it should, later ones start without the cache.
 const char* const unarchivableOptions[] = {"--limit-modules", "--upgrade-module-path", "--patch-module"};
 
+// Options with which a VM writes files of its own: a log, a flight
+// recording. The assembler, a VM of the same options, would write over the
+// application's files as the application ends.
+const char* const ownFileOptions[] = {"-Xlog", "-Xloggc:", "-XX:LogFile=", "-XX:StartFlightRecording"};
+
 // The variables whose options the VM adds to those it is given.
 const char* const optionVariables[] = {"JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS"};
 
@@ -102,13 +107,19 @@ const char* const optionVariables[] = {"JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS"};
 // 64-bit runtimes have both, 32-bit ones only the second.
 const char* const ownArchives[] = {"classes.jsa", "classes_nocoops.jsa"};
 
+template <size_t count>
+bool startsWithAny(const char* option, const char* const (&prefixes)[count]) {
+    for (const char* prefix : prefixes) {
+        if (textAfter(option, prefix)) return true;
+    }
+    return false;
+}
+
 // The first of options that starts with one of the prefixes, or null.
 template <size_t count>
 const char* findOption(const StringList& options, const char* const (&prefixes)[count]) {
     for (int i = 0; i < options.count(); ++i) {
-        for (const char* prefix : prefixes) {
-            if (textAfter(options.at(i), prefix)) return options.at(i);
-        }
+        if (startsWithAny(options.at(i), prefixes)) return options.at(i);
     }
     return 0;
 }
@@ -301,13 +312,17 @@ bool useCache(const char* quiet, const CacheRow& row, const char* path, StringLi
 }
 
 // The assembly of the recording or class list: the runtime's java program
-// with the launch's own options and the row's, which builds the cache as
-// the part file from the training file, renamed to the input.
+// with the launch's own options (but those that write files of their own)
+// and the row's, which builds the cache as the part file from the training
+// file, renamed to the input.
 bool prepareAssembly(const char* java, const CacheRow& row, const char* quiet, const CacheFiles& files,
                      const StringList& options, FastStartAssembly& assembly) {
     StringList& arguments = assembly.arguments;
     bool prepared = arguments.append(java);
-    for (int i = 0; prepared && i < options.count(); ++i) prepared = arguments.append(options.at(i), options.lengthAt(i));
+    for (int i = 0; prepared && i < options.count(); ++i) {
+        const char* option = options.at(i);
+        if (!startsWithAny(option, ownFileOptions)) prepared = arguments.append(option, options.lengthAt(i));
+    }
     const char* const* assemble = row.assemble;
     prepared = prepared && arguments.append(quiet) && arguments.append(assemble[0]) &&
                appendOption(arguments, assemble[1], files.input.text()) &&

@@ -270,6 +270,24 @@ TEST_F(FastStart, AssembledInTheBackgroundAsTheTrainingStartEnds) {
     }
 }
 
+TEST_F(FastStart, TheAssemblerWritesNoneOfTheApplicationsFiles) {
+    // A VM too: with the application's log and recording options it would
+    // write over those files as the application ends.
+    Entries user = {"-Xmx64m", "-Xlog:gc*:file=C:\\App\\gc.log", "-Xloggc:C:\\App\\old.log",
+                    "-XX:LogFile=C:\\App\\vm.log", "-XX:StartFlightRecording=filename=C:\\App\\a.jfr",
+                    "-Dtheme=dark"};
+    Entries all = {classPath};
+    all.insert(all.end(), user.begin(), user.end());
+    std::string base = std::string(folder) + "\\Viewer-" + key(all);
+    ASSERT_FALSE(added(folder, user).empty());
+    fake.setFile(base + ".conf", classList);
+    startFastStartAssembly(*assembly);
+    ASSERT_EQ(1u, fake.started.size());
+    EXPECT_EQ((Entries{java, classPath, "-Xmx64m", "-Dtheme=dark", quietCds, "-Xshare:dump",
+                       "-XX:SharedClassListFile=" + base + ".input", "-XX:SharedArchiveFile=" + base + ".part"}),
+              fake.started[0]);
+}
+
 TEST_F(FastStart, AFinishedRecordingLeftBehindIsAssembledByTheNextStart) {
     // Its start ended without telling: System.exit from the console
     // program, or ended from outside.
