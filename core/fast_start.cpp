@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "arguments.h"
+#include "jar_file.h"
 #include "platform.h"
 #include "settings.h"
 #include "trace.h"
@@ -86,22 +86,52 @@ const char* const ownCacheOptions[] = {"-Xshare", "-XX:SharedArchiveFile", "-XX:
                                        "-XX:+AutoCreateSharedArchive", "-XX:AOT", "-XX:DumpLoadedClassList",
                                        "-XX:SharedClassListFile", "-Xshareclasses"};
 
-// Agents, Java or native: HotSpot refuses to archive classes while one runs,
-// and a start that would ends with an error after main. Only the AOT cache
-// takes them.
-const char* const agentOptions[] = {"-javaagent:", "-agentlib:", "-agentpath:"};
+// Agents, Java or native (-Xrun is -agentlib's older form): HotSpot refuses
+// to archive classes while one runs, and a start that would ends with an
+// error after main. Only the AOT cache takes them.
+const char* const agentOptions[] = {"-javaagent:", "-agentlib:", "-agentpath:", "-Xrun"};
+
+// A flight recording: JDK 25's recording start disables it, and writes no
+// recording.
+const char* const flightRecordingOptions[] = {"-XX:StartFlightRecording"};
 
 // Options with which HotSpot archives nothing: JDK 17 refuses to start when
 // it should, later ones start without the cache.
 const char* const unarchivableOptions[] = {"--limit-modules", "--upgrade-module-path", "--patch-module"};
 
-// Options with which a VM writes files of its own: a log, a flight
-// recording. The assembler, a VM of the same options, would write over the
-// application's files as the application ends.
-const char* const ownFileOptions[] = {"-Xlog", "-Xloggc:", "-XX:LogFile=", "-XX:StartFlightRecording"};
+// The options that shape what an archive holds and how the VM that maps it
+// lays out its objects: the class and module paths, the module options, the
+// collector, compressed pointers and alignment. The runtime's java program
+// that makes a cache gets these and no other: no property, agent, JMX, log,
+// flight recording or heap size of the application.
+const char* const shapingOptions[] = {"-Djava.class.path=", "--module-path=", "--add-modules=", "--add-exports=",
+                                      "--add-opens=", "--add-reads=", "--enable-preview", "-Djdk.module.",
+                                      "-Xbootclasspath/a:", "-XX:+UnlockExperimentalVMOptions",
+                                      "-XX:+UnlockDiagnosticVMOptions", "-XX:+UseCompressedOops",
+                                      "-XX:-UseCompressedOops", "-XX:+UseCompressedClassPointers",
+                                      "-XX:-UseCompressedClassPointers", "-XX:ObjectAlignmentInBytes=",
+                                      "-XX:+UseCompactObjectHeaders", "-XX:-UseCompactObjectHeaders"};
+
+// The boot class path's additions, a path list like the class path's.
+const char bootClassPathOption[] = "-Xbootclasspath/a:";
 
 // The variables whose options the VM adds to those it is given.
 const char* const optionVariables[] = {"JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS"};
+
+// The variables that would steer the runtime's java program as it makes a
+// cache: it gets none of them.
+const char* const steeringVariables[] = {"JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS", "JDK_JAVA_OPTIONS", "CLASSPATH", 0};
+
+// The room a start that trains wants on the folder's volume: for its
+// training file and the cache made from it, with a margin. The largest
+// seen: a class list of 0.2 MB and a static archive of 21 MB (OpenJDK 17),
+// a recording of 9 MB and an AOT cache of 42 MB (Temurin 25), for a program
+// that loads 2,000 classes.
+const long long trainingRoom = 256ll << 20;
+
+// The most keys of one program whose caches are kept: the one in use and
+// the newest others, for configurations that take turns.
+const int keptKeys = 4;
 
 // The names of a runtime's own class-data archive, beside its VM library:
 // 64-bit runtimes have both, 32-bit ones only the second.
@@ -122,6 +152,39 @@ const char* findOption(const StringList& options, const char* const (&prefixes)[
         if (startsWithAny(options.at(i), prefixes)) return options.at(i);
     }
     return 0;
+}
+
+// True for an option that selects a collector: -XX:+Use<name>GC.
+bool selectsCollector(const char* option) {
+    const char* name = textAfter(option, "-XX:+Use");
+    size_t length = name ? strlen(name) : 0;
+    return length > 2 && name[length - 2] == 'G' && name[length - 1] == 'C';
+}
+
+// Splits the value of a variable of VM options as HotSpot does: at spaces,
+// tabs and line ends, where a part between single or double quotes keeps
+// them, its quotes left out; no escapes.
+bool splitVmOptionText(const char* text, StringList& out) {
+    String option;
+    for (const char* p = text;;) {
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+        if (!*p) return true;
+        option.clear();
+        while (*p && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') {
+            if (*p == '"' || *p == '\'') {
+                char quote = *p++;
+                const char* end = p;
+                while (*end && *end != quote) end = nextChar(end);
+                if (!option.append(p, static_cast<int>(end - p))) return false;
+                p = *end ? end + 1 : end;
+            } else {
+                const char* next = nextChar(p);
+                if (!option.append(p, static_cast<int>(next - p))) return false;
+                p = next;
+            }
+        }
+        if (!out.append(option.text(), option.length())) return false;
+    }
 }
 
 bool holdsChar(const char* text, char c) {
@@ -157,6 +220,20 @@ void hashBytes(Hash& hash, const void* bytes, int count) {
     }
 }
 
+// The same, eight bytes at a time, for a jar's directory of some hundred
+// kilobytes. Each step maps the hash one to one for a given word and the
+// word one to one for a given hash, so a change of any one word always
+// gives another key.
+void hashBlock(Hash& hash, const char* bytes, int count) {
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        unsigned long long word;
+        memcpy(&word, bytes + i, sizeof word);
+        hash = (hash ^ word) * 1099511628211ull;
+    }
+    hashBytes(hash, bytes + i, count - i);
+}
+
 // The text with its terminator, so that "ab" "c" and "a" "bc" differ.
 void hashText(Hash& hash, const char* text) { hashBytes(hash, text, static_cast<int>(strlen(text)) + 1); }
 
@@ -172,6 +249,8 @@ bool bytesBefore(const char* a, const char* b) {
 struct PathScan {
     Hash hash;
     String refused;
+    // The jars already in the key, so that a Class-Path cycle ends.
+    StringList jars;
 };
 
 // The path, and the size and last write of what it names.
@@ -181,6 +260,39 @@ void hashFile(Hash& hash, const char* path, const FileStamp* stamp) {
         hashBytes(hash, &stamp->size, sizeof stamp->size);
         hashBytes(hash, &stamp->time, sizeof stamp->time);
     }
+}
+
+// How deep jars that name jars in their manifests are followed.
+const int classPathDepth = 8;
+// The largest manifest read.
+const int manifestLimit = 1 << 20;
+
+// A jar's contents, cheaply: its central directory, which holds each
+// entry's name, CRC-32 and sizes, so that a jar rebuilt with another byte
+// in any entry gives another key even at the same size and time; then the
+// jars that its manifest's Class-Path names, which the VM loads classes
+// from too, each once.
+bool scanJar(PathScan& scan, const char* path, int depth) {
+    if (scan.jars.find(path) >= 0) return true;
+    if (!scan.jars.append(path)) return false;
+    FileStamp stamp;
+    bool found = fileStamp(path, stamp);
+    hashFile(scan.hash, path, found ? &stamp : 0);
+    FileReader jar;
+    JarDirectory directory;
+    if (!found || stamp.folder || !jar.open(path) || !readJarDirectory(jar, directory)) return true;
+    hashBlock(scan.hash, directory.records.text(), directory.records.length());
+    String manifest;
+    StringList named;
+    if (depth >= classPathDepth ||
+        !readJarEntry(jar, directory, "META-INF/MANIFEST.MF", manifestLimit, manifest)) {
+        return true;
+    }
+    if (!appendManifestClassPath(path, manifest.text(), named)) return false;
+    for (int i = 0; i < named.count(); ++i) {
+        if (!scanJar(scan, named.at(i), depth + 1)) return false;
+    }
+    return true;
 }
 
 // Each entry of a path list. A module path folder is a folder of modules:
@@ -193,8 +305,11 @@ bool scanPathList(PathScan& scan, const char* list, bool modules) {
         if (entry.empty()) continue;
         FileStamp stamp;
         bool found = fileStamp(entry.text(), stamp);
-        hashFile(scan.hash, entry.text(), found ? &stamp : 0);
-        if (!found || !stamp.folder) continue;
+        if (!found || !stamp.folder) {
+            if (!scanJar(scan, entry.text(), 0)) return false;
+            continue;
+        }
+        hashFile(scan.hash, entry.text(), &stamp);
         // HotSpot archives classes from jars alone, and a start that would
         // archive classes of a folder ends with an error after main: a
         // class path folder, or a module found as one (an exploded module,
@@ -211,9 +326,9 @@ bool scanPathList(PathScan& scan, const char* list, bool modules) {
         int length = entry.length();
         for (int i = 0; i < names.count(); ++i) {
             entry.truncate(length);
-            if (!entry.append(folderSeparator) || !entry.append(names.at(i))) return false;
-            found = fileStamp(entry.text(), stamp);
-            hashFile(scan.hash, entry.text(), found ? &stamp : 0);
+            if (!entry.append(folderSeparator) || !entry.append(names.at(i)) || !scanJar(scan, entry.text(), 0)) {
+                return false;
+            }
         }
     }
     return true;
@@ -233,16 +348,16 @@ bool isFolder(const char* path) {
     return fileStamp(path, stamp) && stamp.folder;
 }
 
-// Makes folder and every missing folder above it. By characters, so that a
-// trail byte 0x5C ends no folder.
+// Makes folder and every missing folder above it, the folder itself for
+// the user alone. By characters, so that a trail byte 0x5C ends no folder.
 bool makeFolders(const char* folder) {
     if (isFolder(folder)) return true;
     String part;
     for (const char* p = folder; *p;) {
         p = nextChar(p);
-        if ((*p == folderSeparator || !*p) && part.assign(folder, static_cast<int>(p - folder))) makeFolder(part.text());
+        if (*p == folderSeparator && part.assign(folder, static_cast<int>(p - folder))) makeFolder(part.text());
     }
-    return isFolder(folder);
+    return makePrivateFolder(folder) && isFolder(folder);
 }
 
 const int keyLength = 16;
@@ -268,10 +383,12 @@ bool sameKey(const char* a, const char* b) {
 // named <name>-<key> and: .lock, the lock of the start that writes them;
 // .part, a training file or an assembled cache until it is checked; .conf,
 // a recording or class list until its assembly starts; .input, the same
-// while it is assembled; -<size><extension>, the checked cache. The size in
-// the name tells a cache that was cut short later: JDK 17 crashes on one.
+// while it is assembled; .args, the options of its assembly; .failed, left
+// when an assembly made no cache; -<size><extension>, the checked cache. The
+// size in the name tells a cache that was cut short later: JDK 17 crashes on
+// one.
 struct CacheFiles {
-    String base, lock, part, conf, input;
+    String base, lock, part, conf, input, args, failed;
     // The folder's part of each path, up to the file name.
     int folderLength;
 
@@ -280,7 +397,7 @@ struct CacheFiles {
         const char* const pieces[] = {request.folder, separator, request.name, "-", key, 0};
         folderLength = static_cast<int>(strlen(request.folder)) + 1;
         return appendTexts(base, pieces) && named(lock, ".lock") && named(part, ".part") && named(conf, ".conf") &&
-               named(input, ".input");
+               named(input, ".input") && named(args, ".args") && named(failed, ".failed");
     }
     bool named(String& path, const char* suffix) { return path.assign(base.text()) && path.append(suffix); }
     // The path of a file of the folder.
@@ -289,9 +406,14 @@ struct CacheFiles {
     }
 };
 
-// Deletes a file of the cache, tracing it when there was one.
-void removeFile(const char* path) {
-    if (deleteFile(path)) trace("fast start removed", path);
+// Deletes a file of the cache, tracing it when there was one. True when no
+// file of that name is left.
+bool removeFile(const char* path) {
+    if (deleteFile(path)) {
+        trace("fast start removed", path);
+        return true;
+    }
+    return !fileExists(path);
 }
 
 // The cache file for a finished training file or assembled cache of size
@@ -311,33 +433,99 @@ bool useCache(const char* quiet, const CacheRow& row, const char* path, StringLi
     return options.append(quiet) && appendOption(options, row.use, path);
 }
 
-// The assembly of the recording or class list: the runtime's java program
-// with the launch's own options (but those that write files of their own)
-// and the row's, which builds the cache as the part file from the training
-// file, renamed to the input.
-bool prepareAssembly(const char* java, const CacheRow& row, const char* quiet, const CacheFiles& files,
-                     const StringList& options, FastStartAssembly& assembly) {
-    StringList& arguments = assembly.arguments;
-    bool prepared = arguments.append(java);
+// Appends an argument to the text of an argument file as the java program
+// reads it back: in double quotes, within which a backslash escapes the
+// next byte.
+bool appendArgument(String& text, const char* argument) {
+    bool whole = text.append('"');
+    for (const char* p = argument; whole && *p; ++p) {
+        if (*p == '\\' || *p == '"') whole = text.append('\\');
+        whole = whole && text.append(*p);
+    }
+    return whole && text.append("\"\n");
+}
+
+// The assembly of the recording or class list: the runtime's java program,
+// given in an argument file (a class path of some hundred jars is longer
+// than a command line may be) the options of the launch that shape the
+// cache and the row's, which build the cache as the part file from the
+// training file, renamed to the input. It runs in the cache folder.
+bool prepareAssembly(const char* java, const CacheRow& row, const char* quiet, const FastStartRequest& request,
+                     const CacheFiles& files, const StringList& options, FastStartAssembly& assembly) {
+    String text, argument;
+    bool prepared = true;
     for (int i = 0; prepared && i < options.count(); ++i) {
         const char* option = options.at(i);
-        if (!startsWithAny(option, ownFileOptions)) prepared = arguments.append(option, options.lengthAt(i));
+        if (startsWithAny(option, shapingOptions) || selectsCollector(option)) prepared = appendArgument(text, option);
     }
     const char* const* assemble = row.assemble;
-    prepared = prepared && arguments.append(quiet) && arguments.append(assemble[0]) &&
-               appendOption(arguments, assemble[1], files.input.text()) &&
-               appendOption(arguments, assemble[2], files.part.text()) &&
-               assembly.training.assign(files.conf.text()) && assembly.input.assign(files.input.text()) &&
-               assembly.cache.assign(files.part.text());
+    prepared = prepared && appendArgument(text, quiet) && appendArgument(text, assemble[0]) &&
+               argument.assign(assemble[1]) && argument.append(files.input.text()) &&
+               appendArgument(text, argument.text()) && argument.assign(assemble[2]) &&
+               argument.append(files.part.text()) && appendArgument(text, argument.text());
+    if (!prepared) return false;
+    if (!writeNewFile(files.args.text(), text.text(), text.length())) {
+        trace("fast start: the assembly's options cannot be written", files.args.text());
+        return true;
+    }
+    StringList& arguments = assembly.arguments;
+    prepared = arguments.append(java) && argument.assign("@") && argument.append(files.args.text()) &&
+               arguments.append(argument.text()) && assembly.training.assign(files.conf.text()) &&
+               assembly.input.assign(files.input.text()) && assembly.cache.assign(files.part.text()) &&
+               assembly.folder.assign(request.folder);
     assembly.trainMagic = row.trainMagic;
     if (!prepared) arguments.clear();
     return prepared;
 }
 
-// The options of a HotSpot runtime for the row, appended to options. java is
-// the runtime's java program, for an assembled row.
+// The other keys of the program in the folder, of their files: the newest
+// write, and the bytes.
+struct OtherKey {
+    const char* key;
+    long long newest;
+    long long size;
+};
+const int otherKeyLimit = 64;
+
+// The total of the caches kept: the newest keys' are, up to keptKeys in
+// all, while their bytes stay within it.
+const long long keptBytes = 1ll << 30;
+
+// Deletes the files of the other keys but the newest few.
+bool evictOtherKeys(const CacheFiles& files, const char* prefix, const StringList& names, const OtherKey* others,
+                    int count, long long keptSoFar) {
+    // The newest first; one too large for what is left is not kept.
+    bool kept[otherKeyLimit] = {}, seen[otherKeyLimit] = {};
+    for (int keptCount = 1; keptCount < keptKeys;) {
+        int newest = -1;
+        for (int i = 0; i < count; ++i) {
+            if (!seen[i] && (newest < 0 || others[i].newest > others[newest].newest)) newest = i;
+        }
+        if (newest < 0) break;
+        seen[newest] = true;
+        if (keptSoFar + others[newest].size > keptBytes) continue;
+        kept[newest] = true;
+        keptSoFar += others[newest].size;
+        ++keptCount;
+    }
+    String path;
+    for (int i = 0; i < names.count(); ++i) {
+        const char* other = keyOfName(names.at(i), prefix);
+        if (!other) continue;
+        int at = 0;
+        while (at < count && !sameKey(others[at].key, other)) ++at;
+        if (at == count || kept[at]) continue;
+        if (!files.inFolder(names.at(i), path)) return false;
+        removeFile(path.text());
+    }
+    return true;
+}
+
+// The options of a HotSpot runtime for the row, appended to options; all
+// holds them with those of the variables. java is the runtime's java
+// program, for an assembled row.
 bool chooseHotSpotOptions(const FastStartRequest& request, const CacheRow& row, const char* quiet, const char* key,
-                          const char* java, StringList& options, FastStartAssembly& assembly) {
+                          const char* java, const StringList& all, StringList& options, FastStartAssembly& assembly) {
     CacheFiles files;
     String prefix, path, cache;
     StringList names, broken;
@@ -345,10 +533,10 @@ bool chooseHotSpotOptions(const FastStartRequest& request, const CacheRow& row, 
         (!listFiles(request.folder, anyName, names) && lastSystemError() != outsideCodePage)) {
         return false;
     }
-    // One look at the folder: this key's cache, and the newest other key,
-    // whose cache stays should its jars come back.
-    const char* kept = 0;
-    long long newest = 0;
+    // One look at the folder: this key's cache, and the other keys, whose
+    // caches stay should their configuration come back.
+    OtherKey others[otherKeyLimit];
+    int otherCount = 0;
     for (int i = 0; i < names.count(); ++i) {
         const char* other = keyOfName(names.at(i), prefix.text());
         FileStamp stamp;
@@ -356,10 +544,12 @@ bool chooseHotSpotOptions(const FastStartRequest& request, const CacheRow& row, 
         if (!files.inFolder(names.at(i), path)) return false;
         bool found = fileStamp(path.text(), stamp);
         if (!sameKey(other, key)) {
-            if (found && (!kept || stamp.time > newest)) {
-                kept = other;
-                newest = stamp.time;
-            }
+            int at = 0;
+            while (at < otherCount && !sameKey(others[at].key, other)) ++at;
+            if (at == otherKeyLimit) continue;
+            if (at == otherCount) others[otherCount++] = OtherKey{other, 0, 0};
+            if (found && stamp.time > others[at].newest) others[at].newest = stamp.time;
+            if (found) others[at].size += stamp.size;
             continue;
         }
         const char* p = other + keyLength;
@@ -369,15 +559,19 @@ bool chooseHotSpotOptions(const FastStartRequest& request, const CacheRow& row, 
         p = textAfter(p, row.extension);
         if (!p || *p) continue;
         // A file of the cache's name that does not hold what its name
-        // promises is deleted once the lock is held: a start that runs now
-        // may have it mapped.
-        if (found && stamp.size == size && fileMagic(path.text()) == row.cacheMagic) {
+        // promises, or that someone else could have written, is deleted
+        // once the lock is held: a start that runs now may have it mapped.
+        if (found && stamp.size == size && fileMagic(path.text()) == row.cacheMagic && onlyUserMayWrite(path.text())) {
             cache.swap(path);
         } else if (!broken.append(path.text())) {
             return false;
         }
     }
     if (!cache.empty()) return useCache(quiet, row, cache.text(), options);
+    if (fileExists(files.failed.text())) {
+        traceNone("the cache could not be made for this launch before");
+        return true;
+    }
 
     // Only the start that holds the lock writes: two starts at once never
     // write one file, and a file is judged only once its writer has ended
@@ -402,29 +596,44 @@ bool chooseHotSpotOptions(const FastStartRequest& request, const CacheRow& row, 
             return useCache(quiet, row, cache.text(), options);
         }
     }
-    removeFile(files.part.text());
-
+    if (assembled) {
+        // The runtime's java program ended without a cache: it would fail
+        // again for the same launch at every start.
+        trace("fast start: the assembly made no cache; none is made again for this launch", files.part.text());
+        writeNewFile(files.failed.text(), "", 0);
+        removeFile(files.part.text());
+        removeFile(files.conf.text());
+        return true;
+    }
+    // A start never trains onto a file that it cannot first remove: the VM
+    // would fail to write it, and say so.
+    if (!removeFile(files.part.text())) {
+        trace("no fast start: a file cannot be removed", files.part.text());
+        return true;
+    }
     if (row.assemble) {
         // A finished recording that its start did not see to the end: it
         // ended through System.exit without the hook that tells of it, or
-        // was ended from outside. One whose assembly failed is made anew.
-        if (!assembled && fileMagic(files.conf.text()) == row.trainMagic) {
-            if (!prepareAssembly(java, row, quiet, files, options, assembly)) return false;
+        // was ended from outside.
+        if (fileMagic(files.conf.text()) == row.trainMagic) {
+            if (!prepareAssembly(java, row, quiet, request, files, all, assembly)) return false;
             startFastStartAssembly(assembly);
             return true;
         }
-        removeFile(files.conf.text());
-    }
-    // The caches of other keys go, but for the newest one.
-    for (int i = 0; i < names.count(); ++i) {
-        const char* other = keyOfName(names.at(i), prefix.text());
-        if (other && !sameKey(other, key) && !(kept && sameKey(other, kept))) {
-            if (!files.inFolder(names.at(i), path)) return false;
-            removeFile(path.text());
+        if (!removeFile(files.conf.text())) {
+            trace("no fast start: a file cannot be removed", files.conf.text());
+            return true;
         }
     }
+    if (!evictOtherKeys(files, prefix.text(), names, others, otherCount, 0)) return false;
+    long long room = 0;
+    if (!freeSpace(request.folder, room) || room < trainingRoom) {
+        traceNone("the folder's drive has less than 256 MB free");
+        return true;
+    }
     const String& trainingFile = row.assemble ? files.conf : files.part;
-    if (row.assemble && !prepareAssembly(java, row, quiet, files, options, assembly)) return false;
+    if (row.assemble && !prepareAssembly(java, row, quiet, request, files, all, assembly)) return false;
+    if (row.assemble && assembly.arguments.count() == 0) return true;
     trace("fast start trains", trainingFile.text());
     if (!options.append(quiet)) return false;
     const char* const* option = row.train;
@@ -468,6 +677,10 @@ const CacheRow* chooseRow(const FastStartRequest& request, const StringList& opt
         trace("no fast start: the VM archives nothing with", unarchivable);
         return 0;
     }
+    if (row == &aotRow && findOption(options, flightRecordingOptions)) {
+        trace("fast start", "aot records nothing with a flight recording: auto");
+        row = &staticRow;
+    }
     const char* agent = findOption(options, agentOptions);
     if (agent && row != &aotRow) {
         trace("no fast start: an agent runs", agent);
@@ -481,21 +694,30 @@ const CacheRow* chooseRow(const FastStartRequest& request, const StringList& opt
 
 }  // namespace
 
-bool cacheKey(const char* vmLibrary, FastStartMode mode, const StringList& options, String& key, String& refused) {
+bool cacheKey(const char* runtimeHome, const char* vmLibrary, FastStartMode mode, const StringList& options,
+              String& key, String& refused) {
     PathScan scan;
     scan.hash = 14695981039346656037ull;
     FileStamp stamp;
     bool found = fileStamp(vmLibrary, stamp);
     hashFile(scan.hash, vmLibrary, found ? &stamp : 0);
+    // The runtime's classes, which an update may change while its VM
+    // library stays as it was.
+    const char separator[] = {folderSeparator, 0};
+    const char* const modulesPieces[] = {runtimeHome, "lib", separator, "modules", 0};
+    String modules;
+    if (!appendTexts(modules, modulesPieces)) return false;
+    found = fileStamp(modules.text(), stamp);
+    hashFile(scan.hash, modules.text(), found ? &stamp : 0);
     hashBytes(scan.hash, &mode, sizeof mode);
     for (int i = 0; i < options.count(); ++i) {
         const char* option = options.at(i);
         hashText(scan.hash, option);
         const char* classPath = textAfter(option, classPathOption);
+        const char* bootClassPath = textAfter(option, bootClassPathOption);
         const char* modulePath = textAfter(option, modulePathOption);
-        if ((classPath || modulePath) && !scanPathList(scan, classPath ? classPath : modulePath, modulePath != 0)) {
-            return false;
-        }
+        const char* list = classPath ? classPath : bootClassPath ? bootClassPath : modulePath;
+        if (list && !scanPathList(scan, list, modulePath != 0)) return false;
     }
     char digits[keyLength + 1];
     Hash hash = scan.hash;
@@ -520,7 +742,7 @@ bool addFastStartOptions(const FastStartRequest& request, StringList& options, F
     for (const char* name : optionVariables) {
         String value;
         if (environmentVariable(name, value)) {
-            if (!splitArguments(value.text(), all)) return false;
+            if (!splitVmOptionText(value.text(), all)) return false;
         } else if (lastSystemError() == outsideCodePage) {
             trace("no fast start: a variable outside the code page", name);
             return true;
@@ -540,7 +762,7 @@ bool addFastStartOptions(const FastStartRequest& request, StringList& options, F
     if (!appendTexts(java, javaPieces)) return false;
     const CacheRow* row = request.openJ9 ? 0 : chooseRow(request, all, java.text());
     if (!request.openJ9 && !row) return true;
-    if (!cacheKey(request.vmLibrary, request.mode, all, key, refused)) return false;
+    if (!cacheKey(request.runtimeHome, request.vmLibrary, request.mode, all, key, refused)) return false;
     if (row && !refused.empty()) {
         trace("no fast start: the VM archives no classes of a folder", refused.text());
         return true;
@@ -558,6 +780,12 @@ bool addFastStartOptions(const FastStartRequest& request, StringList& options, F
         trace("no fast start: the folder cannot be made", folder);
         return true;
     }
+    // Anyone who may write the folder may plant classes in a cache that the
+    // next start maps.
+    if (!onlyUserMayWrite(folder)) {
+        trace("no fast start: others than the user may write the folder", folder);
+        return true;
+    }
     trace("fast start folder", folder);
     if (request.openJ9) {
         // OpenJ9 keeps its cache itself, safe for starts at once, and tells
@@ -569,8 +797,8 @@ bool addFastStartOptions(const FastStartRequest& request, StringList& options, F
         trace("fast start cache", option.text());
         return options.append(option.text(), option.length());
     }
-    return chooseHotSpotOptions(request, *row, major >= 24 ? quietAot : quietCds, key.text(), java.text(), options,
-                                assembly);
+    return chooseHotSpotOptions(request, *row, major >= 24 ? quietAot : quietCds, key.text(), java.text(), all,
+                                options, assembly);
 }
 
 void startFastStartAssembly(FastStartAssembly& assembly) {
@@ -584,7 +812,7 @@ void startFastStartAssembly(FastStartAssembly& assembly) {
         trace("fast start: the recording is not finished", training);
     } else if (!renameFile(training, assembly.input.text())) {
         trace("fast start: the recording cannot be renamed", training);
-    } else if (startInBackground(arguments, assembly.lock)) {
+    } else if (startInBackground(arguments, assembly.folder.text(), steeringVariables, assembly.lock)) {
         trace("fast start assembles in the background", assembly.cache.text());
     } else {
         // The recording stays for the next start to try again: a runtime
@@ -611,9 +839,14 @@ bool fastStartFolder(const char* programPath, const String& setting, String& fol
     } else if (!appendTexts(path, pieces)) {
         return false;
     }
-    // A relative folder would be taken from wherever the program was started.
+    // A relative folder would be taken from wherever the program was
+    // started; on Windows, one from a single backslash from the root of
+    // whatever drive is current.
     const char* text = path.text();
-    if (text[0] != folderSeparator && !(text[0] && text[1] == ':' && text[2] == folderSeparator)) {
+    bool whole = folderSeparator == '\\' ? (text[0] == '\\' && text[1] == '\\') ||
+                                                (text[0] && text[1] == ':' && text[2] == '\\')
+                                          : text[0] == folderSeparator;
+    if (!whole) {
         trace("no fast start: the folder is not a whole path", text);
         return true;
     }

@@ -55,9 +55,9 @@ struct FastStartAssembly {
     // The runtime's java program and its arguments; empty when there is
     // nothing to assemble.
     StringList arguments;
-    // The training file, the name it takes while it is assembled, and the
-    // cache being made.
-    String training, input, cache;
+    // The training file, the name it takes while it is assembled, the
+    // cache being made, and the folder it is made in.
+    String training, input, cache, folder;
     // The first four bytes of a finished training file.
     unsigned int trainMagic;
     ProcessLock lock;
@@ -84,15 +84,18 @@ void startFastStartAssembly(FastStartAssembly& assembly);
 // Start Folder, variables replaced), or without one %LOCALAPPDATA%\<program's
 // base name>\cache; name is set to that base name. folder is left empty,
 // and why traced, when there is none to be had: no LOCALAPPDATA, or a folder
-// that is not a whole path from a drive or share. False only when memory
-// runs out.
+// that is not a whole path from a drive or share (a single backslash at the
+// start names the current drive's root). False only when memory runs out.
 bool fastStartFolder(const char* programPath, const String& setting, String& folder, String& name);
 
-// The key of a cache, 16 hexadecimal digits: a hash of the VM library's path,
-// size and last write, of the same of each class and module path entry (and
-// of each file in a module path folder), of the options and of the mode.
-// Anything that would make a cache stale changes it. refused is set to the
-// first class or module path folder whose classes HotSpot would not archive
-// (a class path folder, or a module path folder that holds folders), or
-// emptied. False only when memory runs out.
-bool cacheKey(const char* vmLibrary, FastStartMode mode, const StringList& options, String& key, String& refused);
+// The key of a cache, 16 hexadecimal digits: a hash of the VM library's and
+// the runtime's lib\modules' path, size and last write; of the same of each
+// class path, boot class path and module path entry (and of each jar in a
+// module path folder), and of each jar's central directory, which holds the
+// CRC-32 of every entry, and of the jars its manifest's Class-Path names;
+// of the options and of the mode. Anything that would make a cache stale
+// changes it. refused is set to the first class or module path folder whose
+// classes HotSpot would not archive (a class path folder, or a module path
+// folder that holds folders), or emptied. False only when memory runs out.
+bool cacheKey(const char* runtimeHome, const char* vmLibrary, FastStartMode mode, const StringList& options,
+              String& key, String& refused);

@@ -14,6 +14,28 @@ bool readWholeFile(const char* path, int limit, String& out);
 // opened or read; out is then unchanged. Nothing is written.
 bool readFileStart(const char* path, int limit, String& out);
 
+// A file open for reading at any place in it, shared with writers.
+class FileReader {
+public:
+    FileReader() : handle_(0), size_(0) {}
+    ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    // False when the file cannot be opened.
+    bool open(const char* path);
+    // Its size when it was opened.
+    long long size() const { return size_; }
+    // The length bytes at offset into out. False when they cannot be read
+    // whole (past the end, too many, or memory runs out); out is then
+    // unchanged.
+    bool read(long long offset, int length, String& out) const;
+
+private:
+    void* handle_;
+    long long size_;
+};
+
 // A C runtime's _close.
 typedef int (*CloseFunction)(int);
 

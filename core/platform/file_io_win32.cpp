@@ -43,6 +43,39 @@ bool readWholeFile(const char* path, int limit, String& out) {
     return readUpTo(file.get(), static_cast<DWORD>(size.QuadPart), out);
 }
 
+FileReader::~FileReader() {
+    if (handle_) CloseHandle(handle_);
+}
+
+bool FileReader::open(const char* path) {
+    HANDLE file = openToRead(path);
+    LARGE_INTEGER size;
+    if (file == INVALID_HANDLE_VALUE) return false;
+    if (!GetFileSizeEx(file, &size)) {
+        CloseHandle(file);
+        return false;
+    }
+    handle_ = file;
+    size_ = size.QuadPart;
+    return true;
+}
+
+bool FileReader::read(long long offset, int length, String& out) const {
+    String bytes;
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD read = 0;
+    if (!handle_ || offset < 0 || length < 0 || offset + length > size_ || !bytes.reserve(length) ||
+        (length > 0 && !ReadFile(handle_, bytes.data(), static_cast<DWORD>(length), &read, &at)) ||
+        read != static_cast<DWORD>(length)) {
+        return false;
+    }
+    bytes.setLength(length);
+    out.swap(bytes);
+    return true;
+}
+
 namespace {
 
 HANDLE openForAppending(const char* path) {

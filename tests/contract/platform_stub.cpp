@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <time.h>
 #include <unistd.h>
 #include <wchar.h>
@@ -158,6 +159,65 @@ bool fileStamp(const char* path, FileStamp& out) {
 
 bool makeFolder(const char* path) { return mkdir(path, 0777) == 0 || errno == EEXIST; }
 
+bool makePrivateFolder(const char* path) { return mkdir(path, 0700) == 0 || errno == EEXIST; }
+
+// The user's own, and nobody else may write it.
+bool onlyUserMayWrite(const char* path) {
+    struct stat status;
+    return stat(path, &status) == 0 && status.st_uid == getuid() && !(status.st_mode & (S_IWGRP | S_IWOTH));
+}
+
+// TANDEM_FREE_BYTES stands for a volume that is nearly full.
+bool freeSpace(const char* folder, long long& bytes) {
+    const char* stated = getenv("TANDEM_FREE_BYTES");
+    struct statvfs volume;
+    if (stated) {
+        bytes = atoll(stated);
+        return true;
+    }
+    if (statvfs(folder, &volume) != 0) return false;
+    bytes = static_cast<long long>(volume.f_bavail) * static_cast<long long>(volume.f_frsize);
+    return true;
+}
+
+bool writeNewFile(const char* path, const char* bytes, int length) {
+    int file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file < 0) return false;
+    bool whole = write(file, bytes, static_cast<size_t>(length)) == length;
+    close(file);
+    if (!whole) unlink(path);
+    return whole;
+}
+
+FileReader::~FileReader() {
+    if (handle_) close(static_cast<int>(reinterpret_cast<long>(handle_)) - 1);
+}
+
+bool FileReader::open(const char* path) {
+    int file = ::open(path, O_RDONLY | O_CLOEXEC);
+    struct stat status;
+    if (file < 0) return false;
+    if (fstat(file, &status) != 0) {
+        close(file);
+        return false;
+    }
+    handle_ = reinterpret_cast<void*>(static_cast<long>(file) + 1);
+    size_ = status.st_size;
+    return true;
+}
+
+bool FileReader::read(long long offset, int length, String& out) const {
+    String bytes;
+    if (!handle_ || offset < 0 || length < 0 || offset + length > size_ || !bytes.reserve(length) ||
+        pread(static_cast<int>(reinterpret_cast<long>(handle_)) - 1, bytes.data(), static_cast<size_t>(length),
+              offset) != length) {
+        return false;
+    }
+    bytes.setLength(length);
+    out.swap(bytes);
+    return true;
+}
+
 bool renameFile(const char* from, const char* to) { return access(to, F_OK) != 0 && rename(from, to) == 0; }
 
 bool deleteFile(const char* path) { return unlink(path) == 0; }
@@ -177,23 +237,50 @@ bool ProcessLock::take(const char* path) {
     return true;
 }
 
-bool startInBackground(const StringList& arguments, const ProcessLock& lock) {
+bool startInBackground(const StringList& arguments, const char* folder, const char* const* leftOut,
+                       const ProcessLock& lock) {
     char** argv = static_cast<char**>(calloc(static_cast<size_t>(arguments.count()) + 1, sizeof(char*)));
     if (!argv) return false;
     for (int i = 0; i < arguments.count(); ++i) argv[i] = const_cast<char*>(arguments.at(i));
+    // The environment less the variables left out, made before the fork:
+    // the child of a process with threads may only make async-signal-safe
+    // calls.
+    size_t count = 0;
+    while (environ[count]) ++count;
+    char** environment = static_cast<char**>(calloc(count + 1, sizeof(char*)));
+    if (!environment) {
+        free(argv);
+        return false;
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        bool named = false;
+        for (const char* const* name = leftOut; *name && !named; ++name) {
+            size_t length = strlen(*name);
+            named = strncmp(environ[i], *name, length) == 0 && environ[i][length] == '=';
+        }
+        if (!named) environment[kept++] = environ[i];
+    }
     int locked = static_cast<int>(reinterpret_cast<long>(lock.handle())) - 1;
+    int limit = static_cast<int>(sysconf(_SC_OPEN_MAX));
     pid_t child = fork();
     if (child == 0) {
         int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         dup2(null, 1);
         dup2(null, 2);
-        // The lock's descriptor is kept across exec.
+        // As on Windows, the program inherits no descriptor but the lock's
+        // (the application's sockets and files stay its own).
+        for (int descriptor = 3; descriptor < (limit > 0 ? limit : 1024); ++descriptor) {
+            if (descriptor != locked) close(descriptor);
+        }
         fcntl(locked, F_SETFD, 0);
+        if (chdir(folder) != 0) _exit(126);
         setpriority(PRIO_PROCESS, 0, 19);
-        execv(argv[0], argv);
+        execve(argv[0], argv, environment);
         _exit(127);
     }
+    free(environment);
     free(argv);
     return child > 0;
 }

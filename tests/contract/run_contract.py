@@ -610,11 +610,188 @@ def case_fast_start_jar_changes(launcher, failures, fast):
     second = [c for c in fast.caches() if c not in first]
     expect(failures, "edition 2: a cache of its own beside edition 1's",
            (len(second), set(first) <= set(fast.caches())), (1, True))
-    fast.write_jar()
-    fast.until_cached(failures, "edition 3")
-    # The newest other cache is kept, an older one goes.
-    expect(failures, "after edition 3: edition 1's cache gone, edition 2's kept",
-           (set(first) & set(fast.caches()), set(second) <= set(fast.caches())), (set(), True))
+    for edition in (3, 4, 5):
+        fast.write_jar()
+        fast.until_cached(failures, "edition %d" % edition)
+    # The three newest other caches are kept, an older one goes.
+    expect(failures, "after edition 5: edition 1's cache gone, edition 2's and three more kept",
+           (set(first) & set(fast.caches()), set(second) <= set(fast.caches()), len(fast.caches())),
+           (set(), True, 4))
+
+
+def hello_class(launcher, greeting):
+    """contract.pkg.Hello's class file, which prints greeting (five letters,
+    so the class file keeps its size) instead of "hello"."""
+    with open(os.path.join(launcher.classes, "contract", "pkg", "Hello.class"), "rb") as f:
+        return f.read().replace(b"hello from ", greeting + b" from ")
+
+
+def write_fixed_jar(path, entries, manifest=None):
+    """A jar as a reproducible build makes it: every entry, and the file
+    itself, of one fixed time."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as jar:
+        if manifest:
+            jar.writestr(zipfile.ZipInfo("META-INF/MANIFEST.MF", (2020, 1, 1, 0, 0, 0)),
+                         "Manifest-Version: 1.0\r\n" + manifest + "\r\n\r\n")
+        for name, data in entries:
+            jar.writestr(zipfile.ZipInfo(name, (2020, 1, 1, 0, 0, 0)), data)
+    os.utime(path, (1577836800, 1577836800))
+
+
+def modes_of(launcher):
+    return ("auto", "aot") if vm_major(launcher.libjvm) >= 25 else ("auto",)
+
+
+@fast_start_case()
+def case_fast_start_rebuilt_jar(launcher, failures, fast):
+    # One text changed, the jar of the same size and time: the VM itself
+    # looks at nothing else, and ran the old classes from its cache.
+    for mode in modes_of(launcher):
+        fast.mode, fast.folder = mode, os.path.join(fast.work, "cache-" + mode)
+        for greeting in (b"hello", b"HELLO"):
+            write_fixed_jar(fast.jar, [("contract/pkg/Hello.class", hello_class(launcher, greeting))])
+            fast.until_cached(failures, "%s: %s" % (mode, greeting.decode()),
+                              out=greeting + b" from contract.pkg.Hello\n")
+
+
+@fast_start_case()
+def case_fast_start_class_path_of_the_manifest(launcher, failures, fast):
+    # The classes in a jar that the jar on the class path names in its
+    # manifest: replaced, then gone.
+    library = os.path.join(fast.work, "lib", "hello.jar")
+    write_fixed_jar(fast.jar, [], manifest="Class-Path: lib/hello.jar")
+    for mode in modes_of(launcher):
+        fast.mode, fast.folder = mode, os.path.join(fast.work, "cache-" + mode)
+        for greeting in (b"hello", b"HELLO"):
+            write_fixed_jar(library, [("contract/pkg/Hello.class", hello_class(launcher, greeting))])
+            os.utime(library, (1577836800 + len(greeting.decode().strip("hel")), ) * 2)
+            fast.until_cached(failures, "%s: %s" % (mode, greeting.decode()),
+                              out=greeting + b" from contract.pkg.Hello\n")
+        os.remove(library)
+        plain = launcher.run("contract.pkg.Hello", class_path=fast.jar)
+        status, out, err = launcher.run("contract.pkg.Hello", class_path=fast.jar,
+                                        fast_start=(fast.mode, fast.folder, None))
+        expect(failures, mode + ": gone, as the plain start", (status, out, err), plain)
+        write_fixed_jar(library, [("contract/pkg/Hello.class", hello_class(launcher, b"hello"))])
+
+
+def cache_base(fast):
+    """The path of the one cache in the folder, without its size and extension."""
+    caches = fast.caches()
+    return os.path.join(fast.folder, caches[0].rsplit("-", 1)[0]) if len(caches) == 1 else None
+
+
+@fast_start_case()
+def case_fast_start_where_training_would_fail(launcher, failures, fast):
+    # A nearly full drive: the VM fails as it writes (JDK 25 ends a start
+    # with 1, even one that calls System.exit(3)). A training file that
+    # cannot be removed: JDK 17 printed that it cannot open it. Each start is
+    # the plain one, quiet.
+    for mode in modes_of(launcher):
+        fast.mode = mode
+        fast.folder = os.path.join(fast.work, "full-" + mode)
+        for count in (1, 2):
+            status, out, err = launcher.run("contract.ExitThree", class_path=fast.jar, env_extra={
+                "TANDEM_FREE_BYTES": str(100 << 20)}, fast_start=(fast.mode, fast.folder, None))
+            expect(failures, "%s: a nearly full drive, start %d" % (mode, count), (status, out, err),
+                   (3, b"exiting with 3\n", b""))
+        expect(failures, mode + ": a nearly full drive: no cache", fast.caches(), [])
+        fast.folder = os.path.join(fast.work, "held-" + mode)
+        fast.until_cached(failures, mode + ": before")
+        base = cache_base(fast)
+        if not base:
+            failures.append(mode + ": no cache")
+            continue
+        for cache in fast.caches():
+            os.remove(os.path.join(fast.folder, cache))
+        # A folder of that name, which no start can remove.
+        os.makedirs(os.path.join(base + ".conf", "held"))
+        for count in (1, 2):
+            status, out, err, source = fast.start()
+            expect(failures, "%s: a training file that cannot be removed, start %d" % (mode, count),
+                   (status, out, err), (0, HELLO, b""))
+            fast.settle()
+
+
+@fast_start_case()
+def case_fast_start_shaping_options(launcher, failures, fast):
+    # The runtime's java program that makes the cache gets the options that
+    # shape it, and none of the others: the cache is still mapped. Neither
+    # the variables of the launch nor its working folder: its own VM would
+    # write the application's log files, named in JAVA_TOOL_OPTIONS relative
+    # to the working folder (%p: one file for each VM).
+    rows = [("a collector", ["-XX:+UseSerialGC"]),
+            ("no compressed pointers", ["-XX:-UseCompressedOops"]),
+            ("a module option", ["--add-opens=java.base/java.lang=ALL-UNNAMED"]),
+            ("JMX and a secret", ["-Dcom.sun.management.jmxremote", "-Ddb.password=hunter2"])]
+    for mode in modes_of(launcher):
+        fast.mode = mode
+        for what, options in rows:
+            fast.folder = os.path.join(fast.work, "cache-%s-%s" % (mode, what.replace(" ", "-")))
+            expect(failures, "%s, %s: starts until the cache is used" % (mode, what),
+                   fast.until_cached(failures, "%s, %s" % (mode, what), options=options), starts_to_cache(fast))
+            base = cache_base(fast)
+            arguments = open(base + ".args").read() if base and os.path.exists(base + ".args") else ""
+            expect(failures, "%s, %s: the assembly's options" % (mode, what),
+                   [o for o in options if o in arguments], [o for o in options if not o.startswith("-D")])
+        fast.folder = os.path.join(fast.work, "cache-%s-log" % mode)
+        logs = os.path.join(fast.work, "logs")
+        os.makedirs(logs, exist_ok=True)
+        for count in (1, 2, 3):
+            status, out, err = launcher.run("contract.pkg.Hello", class_path=fast.jar, cwd=logs,
+                                            env_extra={"JAVA_TOOL_OPTIONS": "-Xlog:os=info:file=app-%p.log"},
+                                            fast_start=(fast.mode, fast.folder, None))
+            expect(failures, "%s: a log of JAVA_TOOL_OPTIONS, start %d" % (mode, count), (status, out), (0, HELLO))
+            fast.settle()
+        expect(failures, "%s: the application's log files alone" % mode,
+               (len(glob.glob(os.path.join(logs, "app-*.log"))), glob.glob(os.path.join(fast.folder, "app-*.log"))),
+               (3, []))
+        shutil.rmtree(logs)
+
+
+@fast_start_case()
+def case_fast_start_flight_recording(launcher, failures, fast):
+    # JDK 25's recording start disables a flight recording, and says so: the
+    # class list instead.
+    fast.mode = "aot"
+    recording = os.path.join(fast.work, "app.jfr")
+    options = ["-XX:StartFlightRecording=filename=" + recording, "-Xlog:jfr+startup=off"]
+    expect(failures, "starts until the cache is used", fast.until_cached(failures, "recording", options=options),
+           starts_to_cache(fast))
+    expect(failures, "the cache", [CACHE_NAME.match(c).group(2) for c in fast.caches()], ["jsa"])
+    expect(failures, "the recording", os.path.getsize(recording) > 0 if os.path.exists(recording) else False, True)
+
+
+def agent_jar(launcher, work):
+    """A Java agent that does nothing, in a jar of its own."""
+    jar = os.path.join(work, "agent.jar")
+    with zipfile.ZipFile(jar, "w") as archive:
+        archive.writestr("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\nPremain-Class: contract.QuietAgent\r\n\r\n")
+        archive.write(os.path.join(launcher.classes, "contract", "QuietAgent.class"), "contract/QuietAgent.class")
+    return jar
+
+
+@fast_start_case()
+def case_fast_start_agent_forms(launcher, failures, fast):
+    # Agents that were not taken for agents, on a runtime without its java
+    # program, which makes an archive at exit: -Xrun, their older form
+    # (main never ran), and one in JAVA_TOOL_OPTIONS in single quotes, which
+    # HotSpot takes whole (the start ended with 1).
+    major = vm_major(launcher.libjvm)
+    fast.home = os.path.join(fast.work, "jdk-alone")
+    os.makedirs(os.path.join(fast.home, "bin"))
+    with open(os.path.join(fast.home, "release"), "w") as f:
+        f.write('JAVA_VERSION="%d.0.1"\n' % major)
+    quoted = "'-javaagent:%s'" % agent_jar(launcher, fast.work)
+    rows = [("-Xrun", ["-Xrunjdwp:transport=dt_socket,server=y,suspend=n,address=127.0.0.1:0"], {}),
+            ("a quoted agent", [], {"JAVA_TOOL_OPTIONS": quoted})]
+    for what, options, env in rows:
+        for count in (1, 2):
+            status, out, err = launcher.run("contract.pkg.Hello", options=options, class_path=fast.jar,
+                                            env_extra=env, fast_start=(fast.mode, fast.folder, fast.home))
+            expect(failures, "%s, start %d: status and main" % (what, count), (status, HELLO in out), (0, True))
+        expect(failures, what + ": no cache", fast.caches(), [])
 
 
 @fast_start_case()
@@ -734,18 +911,16 @@ def case_fast_start_agents(launcher, failures, fast):
     # HotSpot archives nothing while an agent runs, and ends a start that
     # would with an error after main: every start is the plain one, also
     # with the agent in JAVA_TOOL_OPTIONS. The AOT cache of JDK 25 takes it.
-    jar = os.path.join(fast.work, "agent.jar")
-    with zipfile.ZipFile(jar, "w") as archive:
-        archive.writestr("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\nPremain-Class: contract.QuietAgent\r\n\r\n")
-        archive.write(os.path.join(launcher.classes, "contract", "QuietAgent.class"), "contract/QuietAgent.class")
-    agent = "-javaagent:" + jar
-    for where in ("options", "JAVA_TOOL_OPTIONS"):
+    agent = "-javaagent:" + agent_jar(launcher, fast.work)
+    # HotSpot takes an option of the variable in single quotes whole.
+    for where in ("options", "JAVA_TOOL_OPTIONS", "JAVA_TOOL_OPTIONS, quoted"):
         for count in (1, 2):
-            env = {"JAVA_TOOL_OPTIONS": agent} if where != "options" else {}
+            value = "'%s'" % agent if where.endswith("quoted") else agent
+            env = {"JAVA_TOOL_OPTIONS": value} if where != "options" else {}
             options = [agent] if where == "options" else []
             status, out, err = launcher.run("contract.pkg.Hello", options=options, class_path=fast.jar,
                                             env_extra=env, fast_start=(fast.mode, fast.folder, None))
-            said = b"Picked up JAVA_TOOL_OPTIONS: " + agent.encode() + b"\n" if env else b""
+            said = b"Picked up JAVA_TOOL_OPTIONS: " + value.encode() + b"\n" if env else b""
             expect(failures, "%s, start %d" % (where, count), (status, out, err), (0, HELLO, said))
     expect(failures, "no cache", fast.caches(), [])
     if vm_major(launcher.libjvm) >= 25:

@@ -101,5 +101,12 @@ bool makeFolder(const char*) { return false; }
 bool renameFile(const char*, const char*) { return false; }
 bool deleteFile(const char*) { return false; }
 bool ProcessLock::take(const char*) { return false; }
-bool startInBackground(const StringList&, const ProcessLock&) { return false; }
+bool startInBackground(const StringList&, const char*, const char* const*, const ProcessLock&) { return false; }
+bool makePrivateFolder(const char*) { return false; }
+bool onlyUserMayWrite(const char*) { return false; }
+bool freeSpace(const char*, long long&) { return false; }
+bool writeNewFile(const char*, const char*, int) { return false; }
+FileReader::~FileReader() {}
+bool FileReader::open(const char*) { return false; }
+bool FileReader::read(long long, int, String&) const { return false; }
 bool holdsFolder(const char*) { return false; }

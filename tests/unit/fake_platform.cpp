@@ -266,6 +266,54 @@ bool makeFolder(const char* path) {
     return true;
 }
 
+bool makePrivateFolder(const char* path) {
+    if (!makeFolder(path)) return false;
+    fake.privateFolders.push_back(path);
+    return true;
+}
+
+bool onlyUserMayWrite(const char* path) {
+    for (const std::string& shared : fake.shared) {
+        if (lowered(shared) == lowered(path)) return false;
+    }
+    return fileExists(path) || isFolder(path);
+}
+
+bool freeSpace(const char*, long long& bytes) {
+    bytes = fake.freeBytes;
+    return true;
+}
+
+bool writeNewFile(const char* path, const char* bytes, int length) {
+    deleteFile(path);
+    if (fileIndex(path) >= 0) return false;
+    fake.setFile(path, std::string(bytes, static_cast<size_t>(length)));
+    return true;
+}
+
+// The reader's handle is the path it opened.
+FileReader::~FileReader() { delete static_cast<std::string*>(handle_); }
+
+bool FileReader::open(const char* path) {
+    std::string bytes;
+    unsigned long long size;
+    if (fileIndex(path) < 0 || !fileStart(path, 0, bytes, size)) return false;
+    handle_ = new std::string(path);
+    size_ = static_cast<long long>(size);
+    return true;
+}
+
+bool FileReader::read(long long offset, int length, String& out) const {
+    std::string bytes;
+    unsigned long long size;
+    if (!handle_ || offset < 0 || length < 0 || offset + length > size_ ||
+        !fileStart(static_cast<std::string*>(handle_)->c_str(), ~0ull, bytes, size)) {
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(size_));
+    return out.assign(bytes.data() + offset, length);
+}
+
 bool renameFile(const char* from, const char* to) {
     int index = fileIndex(from);
     if (index < 0 || fileIndex(to) >= 0) return false;
@@ -285,6 +333,9 @@ bool renameFile(const char* from, const char* to) {
 bool deleteFile(const char* path) {
     int index = fileIndex(path);
     if (index < 0) return false;
+    for (const std::string& kept : fake.undeletable) {
+        if (lowered(kept) == lowered(path)) return false;
+    }
     fake.files.erase(fake.files.begin() + index);
     fake.contents.erase(lowered(path));
     fake.times.erase(lowered(path));
@@ -304,9 +355,13 @@ bool ProcessLock::take(const char* path) {
     return true;
 }
 
-bool startInBackground(const StringList& arguments, const ProcessLock& lock) {
+bool startInBackground(const StringList& arguments, const char* folder, const char* const* leftOut,
+                       const ProcessLock& lock) {
     if (!lock.held()) return false;
     fake.started.push_back(entries(arguments));
+    fake.startedIn.push_back(folder);
+    fake.leftOut.clear();
+    for (; *leftOut; ++leftOut) fake.leftOut.push_back(*leftOut);
     return true;
 }
 

@@ -38,6 +38,12 @@ struct FakePlatform {
     std::vector<std::string> heldLocks;             // lock files that another process holds
     std::vector<std::string> locks;                 // lock files this process took
     std::vector<std::vector<std::string>> started;  // the arguments of each program started in the background
+    std::vector<std::string> startedIn;             // the folder each of them started in
+    std::vector<std::string> leftOut;               // the variables the last of them did not get
+    std::vector<std::string> shared;                // files and folders that others than the user may write
+    std::vector<std::string> privateFolders;        // folders made for the user alone
+    std::vector<std::string> undeletable;           // files that cannot be deleted
+    long long freeBytes = 1ll << 40;                // what the user may still write on every volume
 
     void setProfile(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& value);

@@ -10,6 +10,7 @@
 #include "fast_start.h"
 #include "platform.h"
 #include "runtime_discovery.h"
+#include "zip_builder.h"
 
 using Entries = std::vector<std::string>;
 
@@ -58,7 +59,7 @@ protected:
         StringList list;
         for (const std::string& option : options) list.append(option.c_str());
         String out, refused;
-        EXPECT_TRUE(cacheKey(library, mode, list, out, refused));
+        EXPECT_TRUE(cacheKey(home, library, mode, list, out, refused));
         return out.text();
     }
     // The options fast start adds behind the class path and the user's.
@@ -85,6 +86,33 @@ protected:
         return std::string(folder) + "\\Viewer-" + key({classPath, "-Xmx64m"}, mode);
     }
     bool exists(const std::string& path) { return fileExists(path.c_str()); }
+    // The arguments that the assembly's argument file holds, unquoted.
+    Entries argumentFile(const std::string& base) {
+        std::string text = fake.contents[lowered(base + ".args")];
+        Entries out;
+        std::string argument;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\n') {
+                out.push_back(argument);
+                argument.clear();
+            } else if (text[i] == '\\') {
+                argument += text[++i];
+            } else if (text[i] != '"') {
+                argument += text[i];
+            }
+        }
+        return out;
+    }
+    // The assembly that was started: its argument file, the folder it runs
+    // in and the variables it does not get.
+    void expectAssembly(const std::string& base, const Entries& arguments, const char* what) {
+        ASSERT_EQ(1u, fake.started.size()) << what;
+        EXPECT_EQ((Entries{java, "@" + base + ".args"}), fake.started[0]) << what;
+        EXPECT_EQ(arguments, argumentFile(base)) << what;
+        EXPECT_EQ(std::string(folder), fake.startedIn[0]) << what;
+        EXPECT_EQ((Entries{"JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS", "JDK_JAVA_OPTIONS", "CLASSPATH"}), fake.leftOut)
+            << what;
+    }
     // What the last start left for the end of its VM.
     std::unique_ptr<FastStartAssembly> assembly;
 };
@@ -251,11 +279,10 @@ TEST_F(FastStart, AssembledInTheBackgroundAsTheTrainingStartEnds) {
         // The VM wrote the file and ended.
         fake.setFile(base + ".conf", row.training);
         startFastStartAssembly(*assembly);
-        ASSERT_EQ(1u, fake.started.size()) << row.what;
-        EXPECT_EQ((Entries{java, classPath, "-Xmx64m", row.quiet, row.assembly[0], row.assembly[1] + base + ".input",
-                           row.assembly[2] + base + ".part"}),
-                  fake.started[0])
-            << row.what;
+        expectAssembly(base,
+                       {classPath, row.quiet, row.assembly[0], row.assembly[1] + base + ".input",
+                        row.assembly[2] + base + ".part"},
+                       row.what);
         EXPECT_FALSE(exists(base + ".conf")) << row.what;
         EXPECT_TRUE(exists(base + ".input")) << row.what;
         // The exit hook and the end of the VM may both say so: once.
@@ -270,22 +297,31 @@ TEST_F(FastStart, AssembledInTheBackgroundAsTheTrainingStartEnds) {
     }
 }
 
-TEST_F(FastStart, TheAssemblerWritesNoneOfTheApplicationsFiles) {
-    // A VM too: with the application's log and recording options it would
-    // write over those files as the application ends.
-    Entries user = {"-Xmx64m", "-Xlog:gc*:file=C:\\App\\gc.log", "-Xloggc:C:\\App\\old.log",
-                    "-XX:LogFile=C:\\App\\vm.log", "-XX:StartFlightRecording=filename=C:\\App\\a.jfr",
-                    "-Dtheme=dark"};
+TEST_F(FastStart, TheAssemblerGetsOnlyTheOptionsThatShapeTheCache) {
+    // A VM with the application's options would write over its log files
+    // and recording, open its JMX port, take its heap and show its secrets
+    // on its command line as the application ends.
+    Entries user = {"-Xmx2g", "-Xms2g", "-XX:+AlwaysPreTouch", "-Xlog:gc*:file=C:\\App\\gc.log",
+                    "-Xloggc:C:\\App\\old.log", "-XX:LogFile=C:\\App\\vm.log",
+                    "-XX:StartFlightRecording=filename=C:\\App\\a.jfr", "-Dtheme=dark",
+                    "-Dcom.sun.management.jmxremote.port=9010", "-Ddb.password=hunter2",
+                    "--add-opens=java.base/java.lang=ALL-UNNAMED", "-XX:+UseZGC", "-XX:-UseCompressedOops",
+                    "-XX:ObjectAlignmentInBytes=16", "-Xbootclasspath/a:C:\\App\\boot.jar",
+                    "-Dpath=C:\\a \"b\""};
+    fake.environment["JAVA_TOOL_OPTIONS"] = "-XX:+UseSerialGC -Dtool=1";
     Entries all = {classPath};
     all.insert(all.end(), user.begin(), user.end());
+    all.insert(all.end(), {"-XX:+UseSerialGC", "-Dtool=1"});
     std::string base = std::string(folder) + "\\Viewer-" + key(all);
     ASSERT_FALSE(added(folder, user).empty());
     fake.setFile(base + ".conf", classList);
     startFastStartAssembly(*assembly);
-    ASSERT_EQ(1u, fake.started.size());
-    EXPECT_EQ((Entries{java, classPath, "-Xmx64m", "-Dtheme=dark", quietCds, "-Xshare:dump",
-                       "-XX:SharedClassListFile=" + base + ".input", "-XX:SharedArchiveFile=" + base + ".part"}),
-              fake.started[0]);
+    expectAssembly(base,
+                   {classPath, "--add-opens=java.base/java.lang=ALL-UNNAMED", "-XX:+UseZGC", "-XX:-UseCompressedOops",
+                    "-XX:ObjectAlignmentInBytes=16", "-Xbootclasspath/a:C:\\App\\boot.jar", "-XX:+UseSerialGC",
+                    quietCds, "-Xshare:dump", "-XX:SharedClassListFile=" + base + ".input",
+                    "-XX:SharedArchiveFile=" + base + ".part"},
+                   "shaping options");
 }
 
 TEST_F(FastStart, AFinishedRecordingLeftBehindIsAssembledByTheNextStart) {
@@ -299,7 +335,7 @@ TEST_F(FastStart, AFinishedRecordingLeftBehindIsAssembledByTheNextStart) {
         fake.setFile(base + ".conf", row.training);
         EXPECT_EQ(Entries{}, added(folder, {"-Xmx64m"}, row.mode)) << row.what;
         ASSERT_EQ(1u, fake.started.size()) << row.what;
-        EXPECT_EQ(row.assembly[2] + base + ".part", fake.started[0].back()) << row.what;
+        EXPECT_EQ(row.assembly[2] + base + ".part", argumentFile(base).back()) << row.what;
         EXPECT_TRUE(exists(base + ".input")) << row.what;
         startFastStartAssembly(*assembly);
         EXPECT_EQ(1u, fake.started.size()) << row.what;
@@ -325,17 +361,22 @@ TEST_F(FastStart, AVmThatEndsBeforeItsFileIsWrittenLeavesNothingToAssemble) {
     }
 }
 
-TEST_F(FastStart, TrainsAgainWhenTheAssemblyFailed) {
+TEST_F(FastStart, AnAssemblyThatFailedIsNotTriedAgainForTheSameLaunch) {
+    // It would fail again at every start, and every start would train.
     setRelease(release("25.0.3"));
     std::string base = this->base(fastStartAot);
     fake.setFile(base + ".input", recording);
     fake.setFile(base + ".part", std::string(32, '\0'));
-    Entries options = added(folder, {"-Xmx64m"}, fastStartAot);
-    ASSERT_FALSE(options.empty());
-    EXPECT_EQ("-XX:AOTConfiguration=" + base + ".conf", options.back());
+    EXPECT_EQ(Entries{}, added(folder, {"-Xmx64m"}, fastStartAot));
     EXPECT_TRUE(fake.started.empty());
     EXPECT_FALSE(exists(base + ".input"));
     EXPECT_FALSE(exists(base + ".part"));
+    EXPECT_TRUE(exists(base + ".failed"));
+    fake.locks.clear();
+    EXPECT_EQ(Entries{}, added(folder, {"-Xmx64m"}, fastStartAot));
+    EXPECT_TRUE(fake.locks.empty());
+    // Another launch trains.
+    EXPECT_FALSE(added(folder, {"-Xmx65m"}, fastStartAot).empty());
 }
 
 TEST_F(FastStart, ARecordingThatIsNotFinishedIsRecordedAgain) {
@@ -376,6 +417,8 @@ TEST_F(FastStart, FoldersAreMadeOneByOne) {
     // "\x95\x5C" is one double-byte character: its trail byte ends no folder.
     EXPECT_EQ(2u, added("C:\\\x95\x5C\\Cache").size());
     EXPECT_EQ((Entries{"C:", "C:\\\x95\x5C", "C:\\\x95\x5C\\Cache"}), fake.folders);
+    // The cache's own folder is the user's alone.
+    EXPECT_EQ((Entries{"C:\\\x95\x5C\\Cache"}), fake.privateFolders);
     // Once there, the folder costs one look.
     EXPECT_EQ(2u, added("C:\\\x95\x5C\\Cache").size());
     EXPECT_EQ(3u, fake.folders.size());
@@ -433,22 +476,29 @@ TEST_F(FastStart, TheKeyFollowsTheJarsOfAModulePathFolder) {
     EXPECT_NE(first, key(options));
 }
 
-TEST_F(FastStart, TrainingKeepsTheNewestOtherCache) {
-    const char* older = "C:\\Cache\\Viewer-1111111111111111-12.jsa";
-    const char* newer = "C:\\Cache\\Viewer-2222222222222222-12.jsa";
-    const char* newerLock = "C:\\Cache\\Viewer-2222222222222222.lock";
-    const char* oldest = "C:\\Cache\\Viewer-3333333333333333.part";
-    const char* otherProgram = "C:\\Cache\\Viewer2-4444444444444444-12.jsa";
+TEST_F(FastStart, TrainingKeepsTheNewestOtherCaches) {
+    // Configurations that take turns keep their caches: the three newest
+    // other keys, within a gigabyte.
+    const char* oldest = "C:\\Cache\\Viewer-1111111111111111.part";
+    const char* older = "C:\\Cache\\Viewer-2222222222222222-12.jsa";
+    const char* newer = "C:\\Cache\\Viewer-3333333333333333-12.jsa";
+    const char* newerLock = "C:\\Cache\\Viewer-3333333333333333.lock";
+    const char* newest = "C:\\Cache\\Viewer-4444444444444444-12.jsa";
+    const char* huge = "C:\\Cache\\Viewer-5555555555555555-2000000000.jsa";
+    const char* otherProgram = "C:\\Cache\\Viewer2-6666666666666666-12.jsa";
     const char* notACache = "C:\\Cache\\Viewer-notes.txt";
+    fake.setFileAt(oldest, dynamicArchive, 10);
     fake.setFileAt(older, dynamicArchive, 20);
     fake.setFileAt(newer, dynamicArchive, 30);
     fake.setFileAt(newerLock, "", 5);
-    fake.setFileAt(oldest, dynamicArchive, 10);
+    fake.setFileAt(newest, dynamicArchive, 40);
+    fake.setFileAt(huge, dynamicArchive, 50);
+    fake.sizes[lowered(huge)] = 2000000000;
     fake.setFileAt(otherProgram, dynamicArchive, 1);
     fake.setFileAt(notACache, "", 1);
     EXPECT_EQ(2u, added().size());
-    EXPECT_EQ((Entries{library, ownArchive, jar, java, std::string(home) + "release", newer, newerLock, otherProgram,
-                       notACache}),
+    EXPECT_EQ((Entries{library, ownArchive, jar, java, std::string(home) + "release", older, newer, newerLock,
+                       newest, otherProgram, notACache, base() + ".args"}),
               fake.files);
 }
 
@@ -466,6 +516,7 @@ TEST_F(FastStart, TheFolderOfALaunch) {
         {"no LOCALAPPDATA: none", "", nullptr, ""},
         {"a relative folder: none", "cache", "C:\\Users\\u\\AppData\\Local", ""},
         {"a drive's current folder: none", "D:cache", nullptr, ""},
+        {"the current drive's root: none", "\\ViewerCache", nullptr, ""},
     };
     for (const auto& row : rows) {
         SetUp();
@@ -554,4 +605,134 @@ TEST_F(FastStart, AgentsAndTheOptionsOfTheEnvironment) {
     std::string plain = added().back();
     fake.environment["JAVA_TOOL_OPTIONS"] = "-Xmx1g";
     EXPECT_NE(plain, added().back());
+}
+
+TEST_F(FastStart, TheKeyFollowsWhatTheJarsHold) {
+    // A build that makes every file the same size and time (a reproducible
+    // zip) changes only the CRC-32 of an entry; the VM checks only the size
+    // and time.
+    ZipBuilder first, second, library;
+    first.add("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\nClass-Path: lib/util.jar\r\n\r\n");
+    first.add("org/viewer/Text.txt", "version 1");
+    second.add("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\nClass-Path: lib/util.jar\r\n\r\n");
+    second.add("org/viewer/Text.txt", "version 2");
+    library.add("org/util/A.class", "a");
+    const char* util = "C:\\App\\lib\\util.jar";
+    const char* boot = "C:\\App\\boot.jar";
+    const std::string modules = std::string(home) + "lib\\modules";
+    Entries options = {classPath, "-Xbootclasspath/a:C:\\App\\boot.jar"};
+    auto layOut = [&](const ZipBuilder& jarBuild) {
+        SetUp();
+        fake.setFileAt(jar, jarBuild.bytes(), 200);
+        fake.setFileAt(util, library.bytes(), 300);
+        fake.setFileAt(boot, library.bytes(), 400);
+        fake.setFileAt(modules, "jimage", 500);
+    };
+    layOut(first);
+    std::string original = key(options);
+    EXPECT_EQ(original, key(options));
+    struct {
+        const char* what;
+        const char* path;
+        long long time;
+    } rows[] = {
+        {"a jar that its manifest names", util, 301},
+        {"a jar that its manifest names, gone", util, -1},
+        {"a boot class path jar", boot, 401},
+        {"the runtime's classes", modules.c_str(), 501},
+    };
+    for (const auto& row : rows) {
+        layOut(first);
+        std::string bytes = fake.contents[lowered(row.path)];
+        deleteFile(row.path);
+        if (row.time >= 0) fake.setFileAt(row.path, bytes, row.time);
+        EXPECT_NE(original, key(options)) << row.what;
+    }
+    layOut(second);
+    ASSERT_EQ(first.bytes().size(), second.bytes().size());
+    EXPECT_NE(original, key(options)) << "one entry's contents";
+}
+
+TEST_F(FastStart, AClassPathCycleEnds) {
+    ZipBuilder a, b;
+    a.add("META-INF/MANIFEST.MF", "Class-Path: b.jar\r\n");
+    b.add("META-INF/MANIFEST.MF", "Class-Path: app.jar b.jar\r\n");
+    fake.setFile(jar, a.bytes());
+    fake.setFile("C:\\App\\b.jar", b.bytes());
+    EXPECT_EQ(16u, key().size());
+}
+
+TEST_F(FastStart, WhatTheRuntimeMayNotTrainWith) {
+    setRelease(release("25.0.3"));
+    struct {
+        const char* what;
+        Entries user;
+        const char* variable;
+        const char* value;
+        FastStartMode mode;
+        Entries last;
+    } rows[] = {
+        // -Xrun is an agent's older form: HotSpot ends such a training
+        // start with an error after main.
+        {"-Xrunjdwp", {"-Xrunjdwp:transport=dt_socket,server=y,suspend=n"}, nullptr, nullptr, fastStartAuto, {}},
+        // HotSpot's own quoting: the agent is one option.
+        {"a quoted agent", {}, "JAVA_TOOL_OPTIONS", "'-javaagent:C:\\My Tools\\apm.jar' -Xmx1g", fastStartAuto, {}},
+        {"sharing off, after a quoted property", {}, "_JAVA_OPTIONS", "-Dname=\"a b\" -Xshare:off", fastStartAot, {}},
+        // JDK 25's recording start disables a flight recording and writes
+        // none: the class list instead.
+        {"aot with a flight recording", {"-XX:StartFlightRecording=filename=C:\\a.jfr"}, nullptr, nullptr,
+         fastStartAot, {"-XX:DumpLoadedClassList="}},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        setRelease(release("25.0.3"));
+        if (row.variable) fake.environment[row.variable] = row.value;
+        Entries options = added(folder, row.user, row.mode);
+        if (row.last.empty()) {
+            EXPECT_EQ(Entries{}, options) << row.what;
+        } else {
+            ASSERT_FALSE(options.empty()) << row.what;
+            EXPECT_EQ(row.last[0], options.back().substr(0, row.last[0].size())) << row.what;
+        }
+    }
+}
+
+TEST_F(FastStart, OnlyWhatTheUserAloneMayWriteIsUsed) {
+    // Another user who may write the folder could plant classes in a cache.
+    fake.shared = {folder};
+    EXPECT_EQ(Entries{}, added());
+    EXPECT_TRUE(fake.locks.empty());
+    // A cache in the user's own folder that others may write is replaced.
+    SetUp();
+    std::string cache = base() + "-14.jsa";
+    fake.setFile(cache, staticArchive);
+    fake.shared = {cache};
+    EXPECT_EQ((Entries{quietCds, "-XX:DumpLoadedClassList=" + base() + ".conf"}), added());
+    EXPECT_FALSE(exists(cache));
+}
+
+TEST_F(FastStart, NoTrainingWhereItWouldFail) {
+    struct {
+        const char* what;
+        long long freeBytes;
+        const char* undeletable;
+    } rows[] = {
+        // The VM fails as it writes, and says so; JDK 25 ends with 1.
+        {"a nearly full drive", 255ll << 20, nullptr},
+        {"a training file that cannot be removed", 1ll << 40, ".conf"},
+        {"a cache file that cannot be removed", 1ll << 40, ".part"},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        fake.freeBytes = row.freeBytes;
+        if (row.undeletable) {
+            fake.setFile(base() + row.undeletable, std::string(8, '\0'));
+            fake.undeletable = {base() + row.undeletable};
+        }
+        EXPECT_EQ(Entries{}, added()) << row.what;
+        EXPECT_TRUE(fake.started.empty()) << row.what;
+    }
+    SetUp();
+    fake.freeBytes = 256ll << 20;
+    EXPECT_EQ(2u, added().size()) << "room enough";
 }
