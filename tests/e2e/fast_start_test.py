@@ -174,8 +174,10 @@ def case_options_by_runtime(arch, problems):
             if (out, code, options) != (b"", 0, wanted):
                 problems.append("%s: %r, exit %d, options %r, wanted %r" % (what, out, code, options, wanted))
             # The folder is made only for a runtime that fast start serves;
-            # the lock is gone with the process.
-            expected = [] if wanted[1:] else None
+            # the lock is gone with the process. A start that trains for an
+            # assembly leaves the assembly's options.
+            expected = ([] if not any("DumpLoadedClassList" in o or "AOTMode=record" in o for o in wanted)
+                        else ["App-%s.args" % key]) if wanted[1:] else None
             if app.cache_files() != expected:
                 problems.append("%s: cache folder %r, wanted %r" % (what, app.cache_files(), expected))
             # Without the settings' own lines and the folder's.
@@ -273,31 +275,59 @@ def wait_for(path):
     return False
 
 
+def argument_file(path):
+    """The arguments of a java argument file as the launcher writes them:
+    each in double quotes on a line, a backslash escaping the next byte."""
+    arguments = []
+    for line in open(path, "rb").read().decode("latin-1").splitlines():
+        argument, escaped = "", False
+        for c in line[1:-1]:
+            if escaped or c != "\\":
+                argument, escaped = argument + c, False
+            else:
+                escaped = True
+        arguments.append(argument)
+    return arguments
+
+
 def check_assembler(app, label, key, user, assembly, problems):
-    """The background program's arguments (the launch's options, then the
-    assembly's, {base} standing for the cache files' base), started with
-    nothing of the launcher's; the input that it holds; nothing in the
-    error log."""
+    """The background program's arguments: the argument file, which holds
+    the launch's options that shape the cache, then the assembly's ({base}
+    standing for the cache files' base). Started with nothing of the
+    launcher's: no handle, no console, none of the variables that steer a
+    VM, and the cache folder as its working folder. The input that it
+    holds; nothing in the error log."""
     base = "{dir}\\cache\\App-%s" % key
     log = app.path("jre/bin/args.log")
     got = open(log, "rb").read().decode("latin-1").replace(app.w, "{dir}").splitlines() if wait_for(log) else None
-    wanted = [CLASS_PATH] + user + [a.replace("{base}", base) for a in assembly] + ["handles: none", "console: none"]
+    wanted = ["@%s.args" % base, "handles: none", "console: none", "folder: {dir}\\cache", "variables: none"]
     if got != wanted:
         problems.append("%s: the assembler's arguments %r, wanted %r" % (label, got, wanted))
-    if app.cache_files() != ["App-%s.input" % key]:
+    arguments = app.path("cache/App-%s.args" % key)
+    got = [a.replace(app.w, "{dir}") for a in argument_file(arguments)] if os.path.exists(arguments) else None
+    wanted = [CLASS_PATH] + user + [a.replace("{base}", base) for a in assembly]
+    if got != wanted:
+        problems.append("%s: the assembly's options %r, wanted %r" % (label, got, wanted))
+    if app.cache_files() != ["App-%s.args" % key, "App-%s.input" % key]:
         problems.append("%s: files while assembling: %r" % (label, app.cache_files()))
     if os.path.exists(app.path("error.log")):
         problems.append("%s: the error log: %r" % (label, open(app.path("error.log"), "rb").read()))
 
 
 def case_background_assembler(arch, problems):
-    # Options whose quotes and backslashes the assembler's command line must
-    # carry whole: a space, a quote inside, a backslash before a quote, and a
-    # backslash at the end. (Not the first: the settings reader would take
-    # the quotes around a whole value away.) The windowed program has an
-    # error log, to which the assembler must not write, nor keep it open.
-    params = '-Xss1m "-Dspace=a b" -Dq=a"b\\"c "-Dtrail=C:\\d\\"'
-    user = ["-Xss1m", "-Dspace=a b", '-Dq=a"b\\"c', "-Dtrail=C:\\d\\"]
+    # Of the launch's options, only those that shape the cache: a collector,
+    # a module option whose quotes and backslashes the argument file must
+    # carry whole (a space, a quote inside, a backslash before a quote, and
+    # a backslash at the end), and the collector of JAVA_TOOL_OPTIONS; no
+    # property, no stack size, and none of the variables themselves. The
+    # windowed program has an error log, to which the assembler must not
+    # write, nor keep it open.
+    params = ('-Xss1m "-Dspace=a b" -XX:+UseParallelGC "--add-reads=a b" --add-opens=a"b\\"c '
+              '"--add-exports=C:\\d\\" -Ddb.password=hunter2')
+    user = ["-XX:+UseParallelGC", "--add-reads=a b", '--add-opens=a"b\\"c', "--add-exports=C:\\d\\",
+            "-XX:+UseSerialGC"]
+    env = {"JAVA_TOOL_OPTIONS": "-XX:+UseSerialGC -Dtool=1", "_JAVA_OPTIONS": "-Dmore=1",
+           "JDK_JAVA_OPTIONS": "-XX:+UseZGC", "CLASSPATH": "C:\\elsewhere"}
     for what, text, fast, own, training, assembly in (
             ("JDK 25 with aot", release("25.0.3"), "aot", True, RECORDING + b"\0" * 60,
              [QUIET_AOT, "-XX:AOTMode=create", "-XX:AOTConfiguration={base}.input", "-XX:AOTCache={base}.part"]),
@@ -308,11 +338,13 @@ def case_background_assembler(arch, problems):
             app = App(arch, text, java=True, own_archive=own, fast=fast, params=params, windowed=windowed,
                       extra="Error Log=%EXEDIR%\\error.log\r\n" if windowed else "")
             try:
-                key = key_of(app.run()[2])
+                key = key_of(app.run(env=env)[2])
                 base = "{dir}\\cache\\App-%s" % key
                 app.put("cache/App-%s.conf" % key, training)
-                _, code, options, traced = app.run()
-                if (code, options) != (0, [CLASS_PATH] + user):
+                _, code, options, traced = app.run(env=env)
+                given = ["-Xss1m", "-Dspace=a b", "-XX:+UseParallelGC", "--add-reads=a b", '--add-opens=a"b\\"c',
+                         "--add-exports=C:\\d\\", "-Ddb.password=hunter2"]
+                if (code, options) != (0, [CLASS_PATH] + given):
                     problems.append("%s: the assembling start: exit %d, options %r" % (label, code, options))
                 if "fast start assembles in the background: %s.part" % base not in traced:
                     problems.append("%s: trace %r" % (label, traced))
@@ -344,8 +376,72 @@ def case_assembled_as_the_training_start_ends(arch, problems):
                 if traced[-1:] != ["fast start assembles in the background: %s.part" % base]:
                     problems.append("%s: trace %r" % (label, traced))
                 check_assembler(app, label, key, [], assembly, problems)
+                if windowed:
+                    continue
+                # The stand-in makes no cache: the next start remembers
+                # that, and no start after it trains again.
+                wait_gone(app.path("cache/App-%s.lock" % key))
+                _, code, options, traced = app.run()
+                said = "fast start: the assembly made no cache; none is made again for this launch: %s.part" % base
+                if (code, options, said in traced) != (0, [CLASS_PATH], True):
+                    problems.append("%s: after the assembly failed: exit %d, options %r, trace %r" %
+                                    (label, code, options, traced))
+                _, code, options, traced = app.run()
+                said = "no fast start: the cache could not be made for this launch before"
+                if (code, options, said in traced, app.cache_files()) != \
+                        (0, [CLASS_PATH], True, ["App-%s.args" % key, "App-%s.failed" % key]):
+                    problems.append("%s: the start after: exit %d, options %r, trace %r, files %r" %
+                                    (label, code, options, traced, app.cache_files()))
             finally:
                 app.remove()
+
+
+def wait_gone(path):
+    """Waits until the lock's last holder has ended, which deletes it."""
+    for _ in range(1200):
+        if not os.path.exists(path):
+            return
+        time.sleep(0.1)
+
+
+def acl_of(arch, path):
+    """The owner and access list of a file or folder, the user written USER."""
+    done = subprocess.run([winrun.WINE64, os.path.join(winrun.testbin("x64"), "acl.exe"), winrun.windows_path(path)],
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=winrun.environment(), timeout=120)
+    return done.stdout.decode("latin-1").strip()
+
+
+def granted(acl):
+    """Whom an access list's entries that allow grant to, and what."""
+    return [(entry.split(";")[4], entry.split(";")[1]) for entry in re.findall(r"\(A;([^)]*)\)", acl)]
+
+
+def case_folder_for_the_user_alone(arch, problems):
+    # The folder is made for the user alone, and a folder that someone else
+    # may write is never used: anyone who may write it could plant classes
+    # in a cache. (Wine keeps a folder's access list as its file mode, and
+    # adds SYSTEM.)
+    app = App(arch, release("17.0.2"))
+    try:
+        _, code, options, traced = app.run()
+        acl = acl_of(arch, app.path("cache"))
+        others = [sid for sid, _ in granted(acl) if sid not in ("USER", "SY")]
+        if code != 0 or len(options or []) != 3 or not acl.startswith("O:USER") or \
+                ("USER", "FA") not in granted(acl) or others:
+            problems.append("made: exit %d, options %r, access list %r" % (code, options, acl))
+    finally:
+        app.remove()
+    app = App(arch, release("17.0.2"))
+    try:
+        os.makedirs(app.path("cache"))
+        os.chmod(app.path("cache"), 0o777)
+        _, code, options, traced = app.run()
+        said = "no fast start: others than the user may write the folder: {dir}\\cache"
+        if (code, options, said in traced, app.cache_files()) != (0, [CLASS_PATH], True, []):
+            problems.append("others may write it: exit %d, options %r, trace %r, access list %r" %
+                            (code, options, traced, acl_of(arch, app.path("cache"))))
+    finally:
+        app.remove()
 
 
 def case_two_at_once(arch, problems):
@@ -383,6 +479,9 @@ def case_no_usable_folder(arch, problems):
             ("below a file", "%EXEDIR%\\app.jar\\cache",
              "no fast start: the folder cannot be made: {dir}\\app.jar\\cache"),
             ("relative", "cache", "no fast start: the folder is not a whole path: cache"),
+            # The root of whatever drive is current.
+            ("from the current drive's root", "\\ViewerCache",
+             "no fast start: the folder is not a whole path: \\ViewerCache"),
             ("a semicolon", "%EXEDIR%\\a;b", "no fast start: a cache's path would hold ';', ',' or '%': {dir}\\a;b")):
         app = App(arch, release("17.0.2"), folder=folder)
         try:

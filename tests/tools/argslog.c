@@ -2,8 +2,9 @@
  * Writes each argument, as the C runtime's command line parser gives it, on a
  * line of its own to args.log beside itself, then which of its standard
  * handles it has ("handles: in out err", "handles: none") and whether it has
- * a console ("console: none"): a stand-in for a runtime's java program, to
- * see how the launcher starts it. */
+ * a console ("console: none"), its working folder ("folder: ...") and which of
+ * the variables that steer a VM it has ("variables: none"): a stand-in for a
+ * runtime's java program, to see how the launcher starts it. */
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
@@ -26,6 +27,19 @@ int main(int argc, char** argv) {
     fprintf(log, "handles:%s%s%s%s\n", any ? "" : " none", has(STD_INPUT_HANDLE) ? " in" : "",
             has(STD_OUTPUT_HANDLE) ? " out" : "", has(STD_ERROR_HANDLE) ? " err" : "");
     fprintf(log, "console: %s\n", GetConsoleWindow() ? "window" : "none");
+    char folder[MAX_PATH + 1];
+    DWORD folderLength = GetCurrentDirectoryA(MAX_PATH, folder);
+    fprintf(log, "folder: %s\n", folderLength && folderLength < MAX_PATH ? folder : "?");
+    static const char* const steering[] = {"JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS", "JDK_JAVA_OPTIONS", "CLASSPATH"};
+    int none = 1;
+    fprintf(log, "variables:");
+    for (int i = 0; i < 4; ++i) {
+        if (GetEnvironmentVariableA(steering[i], 0, 0)) {
+            fprintf(log, " %s", steering[i]);
+            none = 0;
+        }
+    }
+    fprintf(log, "%s\n", none ? " none" : "");
     fclose(log);
     /* Renamed when whole, so that the test never reads it half written. */
     char done[MAX_PATH + 16];
