@@ -39,6 +39,8 @@ README_START, README_END = "<!-- bench/run: goals -->", "<!-- bench/run: end -->
 WINE64 = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
 CONTRACT = os.path.join(ROOT, "build", "native", "tests", "contract", "contract_launcher")
+# The same, built optimised as the programs are: for the cost of fast start's key.
+CONTRACT_OPTIMISED = os.path.join(ROOT, "build", "native-release", "tests", "contract", "contract_launcher")
 BASE_JDK = "/usr/lib/jvm/java-17-openjdk-amd64"
 
 WINE_RATIO_GOAL = 1.10
@@ -50,6 +52,8 @@ FIRST_WHOLE_GOAL = 2.0
 AUTO_LATER_GOAL = 0.75
 AOT_LATER_GOAL = 0.55
 TINY_GOAL = 1.02
+# Fast start's key for a class path of 100 jars, in milliseconds.
+KEY_GOAL_MS = 2.0
 
 # Read by the launcher or the Java VM beside what a run sets on purpose.
 STEERING = ("JAVA_HOME", "JRE_HOME", "JDK_HOME", "CLASSPATH", "JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS",
@@ -941,6 +945,43 @@ def part_fast_start_setting(java_kits, jars, env):
     out("")
 
 
+def part_key_cost(j):
+    """What fast start's key costs a start: each jar's central directory,
+    its manifest (for the jars that its Class-Path names) and its stamp."""
+    work = os.path.join(WORK, "key")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    import random
+    import zipfile
+    generator = random.Random(1)
+    jars = []
+    for index in range(100):
+        jars.append(os.path.join(work, "lib%03d.jar" % index))
+        with zipfile.ZipFile(jars[-1], "w", zipfile.ZIP_DEFLATED) as jar:
+            jar.writestr("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\nCreated-By: bench\r\n\r\n")
+            for entry in range(300):
+                jar.writestr("org/lib%03d/pkg%d/Class%04d.class" % (index, entry % 7, entry),
+                             bytes(generator.randrange(256) for _ in range(200)))
+    times = {}
+    for label, class_path in (("1 jar", jars[:1]), ("100 jars", jars)):
+        runs = [float(subprocess.run([CONTRACT_OPTIMISED, "--time-key", "200", j["libjvm"], ":".join(class_path)],
+                                     check=True, capture_output=True, text=True).stdout) for _ in range(5)]
+        times[label] = statistics.median(runs) / 1000
+    out("## Fast start's key (machine-dependent)", "",
+        "The key of a cache, computed as each start with `Fast Start` computes it, by the launcher core built "
+        "natively with -O2: for each jar its stamp, its central directory (read from its end) and its manifest "
+        "(for the jars its `Class-Path` names). Jars of 300 deflated entries of 200 bytes each, with a "
+        "manifest; the median of 5 runs, each the median of 200 computations, with the files in the page cache. "
+        "Most of it is the system calls: six for each jar (open, its size and time, three reads, close).", "",
+        "| class path | the key |", "|---|---|")
+    for label, ms in times.items():
+        out("| %s | %.2f ms |" % (label, ms))
+    out("")
+    goal("Fast Start: the key of a class path of 100 jars", "%.2f ms" % times["100 jars"], "≤ %.1f ms" % KEY_GOAL_MS,
+         times["100 jars"] <= KEY_GOAL_MS)
+    shutil.rmtree(work, ignore_errors=True)
+
+
 # --- results --------------------------------------------------------------
 
 def stamp(java_kits):
@@ -999,6 +1040,7 @@ def main():
         jars = build_jars()
         part_real_jvm(java_kits, jars, env)
         part_fast_start_setting(java_kits, jars, env)
+        part_key_cost(java_kits[0])
         newest = java_kits[-1]
         if newest["major"] >= 19:
             part_fast_start(newest, jars, env)

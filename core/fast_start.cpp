@@ -249,7 +249,8 @@ bool bytesBefore(const char* a, const char* b) {
 struct PathScan {
     Hash hash;
     String refused;
-    // The jars already in the key, so that a Class-Path cycle ends.
+    // The jars that manifests named, each in the key once, so that a cycle
+    // ends.
     StringList jars;
 };
 
@@ -271,16 +272,15 @@ const int manifestLimit = 1 << 20;
 // entry's name, CRC-32 and sizes, so that a jar rebuilt with another byte
 // in any entry gives another key even at the same size and time; then the
 // jars that its manifest's Class-Path names, which the VM loads classes
-// from too, each once.
-bool scanJar(PathScan& scan, const char* path, int depth) {
-    if (scan.jars.find(path) >= 0) return true;
-    if (!scan.jars.append(path)) return false;
-    FileStamp stamp;
-    bool found = fileStamp(path, stamp);
-    hashFile(scan.hash, path, found ? &stamp : 0);
+// from too, each once. opened is false when path names no file that can be
+// read (a folder, or nothing), and nothing is hashed then.
+bool scanJar(PathScan& scan, const char* path, int depth, bool& opened) {
     FileReader jar;
     JarDirectory directory;
-    if (!found || stamp.folder || !jar.open(path) || !readJarDirectory(jar, directory)) return true;
+    opened = jar.open(path);
+    if (!opened) return true;
+    hashFile(scan.hash, path, &jar.stamp());
+    if (!readJarDirectory(jar, directory)) return true;
     hashBlock(scan.hash, directory.records.text(), directory.records.length());
     String manifest;
     StringList named;
@@ -290,7 +290,11 @@ bool scanJar(PathScan& scan, const char* path, int depth) {
     }
     if (!appendManifestClassPath(path, manifest.text(), named)) return false;
     for (int i = 0; i < named.count(); ++i) {
-        if (!scanJar(scan, named.at(i), depth + 1)) return false;
+        // A cycle can only run through the jars that manifests name.
+        if (scan.jars.find(named.at(i)) >= 0) continue;
+        bool found;
+        if (!scan.jars.append(named.at(i)) || !scanJar(scan, named.at(i), depth + 1, found)) return false;
+        if (!found) hashFile(scan.hash, named.at(i), 0);
     }
     return true;
 }
@@ -303,13 +307,13 @@ bool scanPathList(PathScan& scan, const char* list, bool modules) {
     for (const char* cursor = list; cursor;) {
         if (!nextEntry(cursor, pathListSeparator, entry)) return false;
         if (entry.empty()) continue;
+        bool opened;
+        if (!scanJar(scan, entry.text(), 0, opened)) return false;
+        if (opened) continue;
         FileStamp stamp;
         bool found = fileStamp(entry.text(), stamp);
-        if (!found || !stamp.folder) {
-            if (!scanJar(scan, entry.text(), 0)) return false;
-            continue;
-        }
-        hashFile(scan.hash, entry.text(), &stamp);
+        hashFile(scan.hash, entry.text(), found ? &stamp : 0);
+        if (!found || !stamp.folder) continue;
         // HotSpot archives classes from jars alone, and a start that would
         // archive classes of a folder ends with an error after main: a
         // class path folder, or a module found as one (an exploded module,
@@ -326,9 +330,11 @@ bool scanPathList(PathScan& scan, const char* list, bool modules) {
         int length = entry.length();
         for (int i = 0; i < names.count(); ++i) {
             entry.truncate(length);
-            if (!entry.append(folderSeparator) || !entry.append(names.at(i)) || !scanJar(scan, entry.text(), 0)) {
+            if (!entry.append(folderSeparator) || !entry.append(names.at(i)) ||
+                !scanJar(scan, entry.text(), 0, opened)) {
                 return false;
             }
+            if (!opened) hashFile(scan.hash, entry.text(), 0);
         }
     }
     return true;

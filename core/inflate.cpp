@@ -54,11 +54,22 @@ struct Code {
         return true;
     }
 
-    // The next symbol, read a bit at a time; -1 when no code matches.
+    // The next symbol, read a bit at a time; -1 when no code matches, or
+    // the data ends.
     int decode(Bits& bits) const {
         int code = 0, first = 0, index = 0;
         for (int length = 1; length <= maxBits; ++length) {
-            code |= bits.take(1);
+            if (bits.count == 0) {
+                if (bits.next == bits.end) {
+                    bits.short_ = true;
+                    return -1;
+                }
+                bits.held = *bits.next++;
+                bits.count = 8;
+            }
+            code |= bits.held & 1;
+            bits.held >>= 1;
+            --bits.count;
             int count = counts[length];
             if (code - first < count) return symbols[index + code - first];
             index += count;

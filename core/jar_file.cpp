@@ -78,12 +78,12 @@ bool urlPath(const char* url, int length, const String& folder, String& out) {
 }  // namespace
 
 bool readJarDirectory(const FileReader& jar, JarDirectory& out) {
-    // Most jars end without a comment, their directory just before: one
-    // read of the last few kilobytes often holds both.
+    // Most jars end without a comment: the end record is the last bytes.
+    // Else it is searched for in as many as a comment may take.
     long long size = jar.size();
     String tail;
     int end = -1;
-    const int tails[] = {8192, endSize + commentLimit + locator64Size};
+    const int tails[] = {endSize, endSize + commentLimit};
     for (int wanted : tails) {
         int length = size < wanted ? static_cast<int>(size) : wanted;
         if (!jar.read(size - length, length, tail)) return false;
@@ -95,14 +95,17 @@ bool readJarDirectory(const FileReader& jar, JarDirectory& out) {
     long long directorySize = read32(tail.text() + end + 12);
     long long directoryOffset = read32(tail.text() + end + 16);
     long long directoryEnd = endAt;
-    if (end >= locator64Size && read32(tail.text() + end - locator64Size) == locator64Signature) {
-        // Zip64: the sizes are in a record of its own, before the locator.
+    if (directorySize == 0xffffffff || directoryOffset == 0xffffffff) {
+        // Zip64: the sizes are in a record of its own, before its locator.
         String record;
-        long long shifted = endAt - locator64Size - end64Size;
-        if (!jar.read(shifted, end64Size, record) || read32(record.text()) != end64Signature) return false;
+        long long recordAt = endAt - locator64Size - end64Size;
+        if (recordAt < 0 || !jar.read(recordAt, end64Size + locator64Size, record) ||
+            read32(record.text()) != end64Signature || read32(record.text() + end64Size) != locator64Signature) {
+            return false;
+        }
         directorySize = read64(record.text() + 40);
         directoryOffset = read64(record.text() + 48);
-        directoryEnd = shifted;
+        directoryEnd = recordAt;
     }
     if (directorySize > directoryEnd || directorySize > directoryLimit) return false;
     long long directoryAt = directoryEnd - directorySize;
@@ -127,13 +130,21 @@ bool readJarEntry(const FileReader& jar, const JarDirectory& directory, const ch
         long long packed = read32(p + 20);
         long long size = read32(p + 24);
         long long at = read32(p + 42) + directory.shift;
+        // The local header, its name and extra field, and the data, in one
+        // read where its extra field is as long as the directory's.
+        long long wanted = localSize + nameLength + read16(p + 30) + packed;
+        if (size > limit || packed > directoryLimit || at < 0 || at + localSize > jar.size()) return false;
         String local, data;
-        if (size > limit || packed > directoryLimit || !jar.read(at, localSize, local) ||
+        if (!jar.read(at, static_cast<int>(at + wanted <= jar.size() ? wanted : jar.size() - at), local) ||
             read32(local.text()) != localSignature) {
             return false;
         }
-        at += localSize + read16(local.text() + 26) + read16(local.text() + 28);
-        if (!jar.read(at, static_cast<int>(packed), data)) return false;
+        long long start = localSize + read16(local.text() + 26) + read16(local.text() + 28);
+        if (start + packed <= local.length()) {
+            if (!data.assign(local.text() + start, static_cast<int>(packed))) return false;
+        } else if (!jar.read(at + start, static_cast<int>(packed), data)) {
+            return false;
+        }
         if (method == 0) {
             out.swap(data);
             return true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../text.h"
+#include "file_find.h"
 
 // The whole of a file of at most limit bytes, in one read. False when it
 // cannot be opened or read (the last system error says why: 2 when it is not
@@ -17,15 +18,16 @@ bool readFileStart(const char* path, int limit, String& out);
 // A file open for reading at any place in it, shared with writers.
 class FileReader {
 public:
-    FileReader() : handle_(0), size_(0) {}
+    FileReader() : handle_(0), stamp_() {}
     ~FileReader();
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
 
-    // False when the file cannot be opened.
+    // False when the file cannot be opened, or is a folder.
     bool open(const char* path);
-    // Its size when it was opened.
-    long long size() const { return size_; }
+    // Its size and last write when it was opened, as fileStamp gives them.
+    const FileStamp& stamp() const { return stamp_; }
+    long long size() const { return stamp_.size; }
     // The length bytes at offset into out. False when they cannot be read
     // whole (past the end, too many, or memory runs out); out is then
     // unchanged.
@@ -33,7 +35,7 @@ public:
 
 private:
     void* handle_;
-    long long size_;
+    FileStamp stamp_;
 };
 
 // A C runtime's _close.

@@ -48,15 +48,19 @@ FileReader::~FileReader() {
 }
 
 bool FileReader::open(const char* path) {
+    // A folder is not opened without FILE_FLAG_BACKUP_SEMANTICS.
     HANDLE file = openToRead(path);
-    LARGE_INTEGER size;
+    BY_HANDLE_FILE_INFORMATION information;
     if (file == INVALID_HANDLE_VALUE) return false;
-    if (!GetFileSizeEx(file, &size)) {
+    if (!GetFileInformationByHandle(file, &information)) {
         CloseHandle(file);
         return false;
     }
     handle_ = file;
-    size_ = size.QuadPart;
+    stamp_.size = static_cast<long long>(information.nFileSizeHigh) << 32 | information.nFileSizeLow;
+    stamp_.time = static_cast<long long>(information.ftLastWriteTime.dwHighDateTime) << 32 |
+                  information.ftLastWriteTime.dwLowDateTime;
+    stamp_.folder = false;
     return true;
 }
 
@@ -66,7 +70,7 @@ bool FileReader::read(long long offset, int length, String& out) const {
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD read = 0;
-    if (!handle_ || offset < 0 || length < 0 || offset + length > size_ || !bytes.reserve(length) ||
+    if (!handle_ || offset < 0 || length < 0 || offset + length > stamp_.size || !bytes.reserve(length) ||
         (length > 0 && !ReadFile(handle_, bytes.data(), static_cast<DWORD>(length), &read, &at)) ||
         read != static_cast<DWORD>(length)) {
         return false;

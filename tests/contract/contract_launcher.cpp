@@ -9,13 +9,23 @@
 // (<home>/lib/server/libjvm.so) or, with --home, for the release file and
 // java program of HOME.
 //
+// contract_launcher --time-key RUNS LIBJVM CLASSPATH
+//
+// Times fast start's key for the class path (entries separated by ':'):
+// prints the median microseconds of RUNS computations, after one untimed.
+//
 // Runs the launcher's own VM start-up (JavaLauncher::run) against a real Java
 // VM library, with the launch record filled in as the settings reader and the
 // command line splitter would fill it. The exit status is run()'s result (so
 // -1 shows as 255), unless the Java program ends the process itself.
 #include <locale.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <time.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "fast_start.h"
 #include "java_launcher.h"
@@ -100,9 +110,31 @@ bool fill(JavaLauncher& launcher, int argc, char** argv) {
     return true;
 }
 
+// The median time of the key, in microseconds, printed.
+int timeKey(int runs, const char* libjvm, const char* classPath) {
+    StringList options;
+    String option, key, refused, home;
+    if (runs < 1 || !option.assign("-Djava.class.path=") || !option.append(classPath) || !options.append(option.text()) ||
+        !home.assign(libjvm)) {
+        return usage();
+    }
+    std::vector<double> times;
+    for (int i = 0; i <= runs; ++i) {
+        timespec start, end;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        if (!cacheKey(home.text(), libjvm, fastStartAuto, options, key, refused)) return 1;
+        clock_gettime(CLOCK_MONOTONIC, &end);
+        if (i > 0) times.push_back((end.tv_sec - start.tv_sec) * 1e6 + (end.tv_nsec - start.tv_nsec) / 1e3);
+    }
+    std::sort(times.begin(), times.end());
+    printf("%.1f\n", times[times.size() / 2]);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && strcmp(argv[1], "--time-key") == 0) return timeKey(atoi(argv[2]), argv[3], argv[4]);
     if (argc > 1 && strcmp(argv[1], "--windowed") == 0) {
         contractWindowed = true;
         --argc;

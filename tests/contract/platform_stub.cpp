@@ -197,18 +197,20 @@ bool FileReader::open(const char* path) {
     int file = ::open(path, O_RDONLY | O_CLOEXEC);
     struct stat status;
     if (file < 0) return false;
-    if (fstat(file, &status) != 0) {
+    if (fstat(file, &status) != 0 || S_ISDIR(status.st_mode)) {
         close(file);
         return false;
     }
     handle_ = reinterpret_cast<void*>(static_cast<long>(file) + 1);
-    size_ = status.st_size;
+    stamp_.size = status.st_size;
+    stamp_.time = static_cast<long long>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    stamp_.folder = false;
     return true;
 }
 
 bool FileReader::read(long long offset, int length, String& out) const {
     String bytes;
-    if (!handle_ || offset < 0 || length < 0 || offset + length > size_ || !bytes.reserve(length) ||
+    if (!handle_ || offset < 0 || length < 0 || offset + length > stamp_.size || !bytes.reserve(length) ||
         pread(static_cast<int>(reinterpret_cast<long>(handle_)) - 1, bytes.data(), static_cast<size_t>(length),
               offset) != length) {
         return false;

@@ -299,18 +299,18 @@ bool FileReader::open(const char* path) {
     unsigned long long size;
     if (fileIndex(path) < 0 || !fileStart(path, 0, bytes, size)) return false;
     handle_ = new std::string(path);
-    size_ = static_cast<long long>(size);
+    stamp_ = FileStamp{static_cast<long long>(size), fake.times[lowered(path)], false};
     return true;
 }
 
 bool FileReader::read(long long offset, int length, String& out) const {
     std::string bytes;
     unsigned long long size;
-    if (!handle_ || offset < 0 || length < 0 || offset + length > size_ ||
+    if (!handle_ || offset < 0 || length < 0 || offset + length > stamp_.size ||
         !fileStart(static_cast<std::string*>(handle_)->c_str(), ~0ull, bytes, size)) {
         return false;
     }
-    bytes.resize(static_cast<size_t>(size_));
+    bytes.resize(static_cast<size_t>(stamp_.size));
     return out.assign(bytes.data() + offset, length);
 }
 
