@@ -389,8 +389,9 @@ bool sameKey(const char* a, const char* b) {
 // named <name>-<key> and: .lock, the lock of the start that writes them;
 // .part, a training file or an assembled cache until it is checked; .conf,
 // a recording or class list until its assembly starts; .input, the same
-// while it is assembled; .args, the options of its assembly; .failed, left
-// when an assembly made no cache; -<size><extension>, the checked cache. The
+// while it is assembled; .args, the options of its assembly; .refused, left
+// when the VM did not map the cache; .failed, left when an assembly made no
+// cache or the VM refused it twice; -<size><extension>, the checked cache. The
 // size in the name tells a cache that was cut short later: JDK 17 crashes on
 // one.
 struct CacheFiles {
@@ -434,9 +435,11 @@ bool cacheName(const CacheFiles& files, const CacheRow& row, long long size, Str
     return out.assign(files.base.text()) && out.append('-') && out.append(p) && out.append(row.extension);
 }
 
-bool useCache(const char* quiet, const CacheRow& row, const char* path, StringList& options) {
+bool useCache(const char* quiet, const CacheRow& row, const char* path, const CacheFiles& files,
+              StringList& options, FastStartAssembly& assembly) {
     trace("fast start cache", path);
-    return options.append(quiet) && appendOption(options, row.use, path);
+    return options.append(quiet) && appendOption(options, row.use, path) && assembly.given.assign(path) &&
+           assembly.givenBase.assign(files.base.text());
 }
 
 // Appends an argument to the text of an argument file as the java program
@@ -573,11 +576,11 @@ bool chooseHotSpotOptions(const FastStartRequest& request, const CacheRow& row, 
             return false;
         }
     }
-    if (!cache.empty()) return useCache(quiet, row, cache.text(), options);
     if (fileExists(files.failed.text())) {
-        traceNone("the cache could not be made for this launch before");
+        traceNone("the cache could not be made or used for this launch before");
         return true;
     }
+    if (!cache.empty()) return useCache(quiet, row, cache.text(), files, options, assembly);
 
     // Only the start that holds the lock writes: two starts at once never
     // write one file, and a file is judged only once its writer has ended
@@ -599,7 +602,7 @@ bool chooseHotSpotOptions(const FastStartRequest& request, const CacheRow& row, 
         if (!cacheName(files, row, stamp.size, cache)) return false;
         if (renameFile(files.part.text(), cache.text())) {
             trace("fast start cache made", cache.text());
-            return useCache(quiet, row, cache.text(), options);
+            return useCache(quiet, row, cache.text(), files, options, assembly);
         }
     }
     if (assembled) {
@@ -805,6 +808,25 @@ bool addFastStartOptions(const FastStartRequest& request, StringList& options, F
     }
     return chooseHotSpotOptions(request, *row, major >= 24 ? quietAot : quietCds, key.text(), java.text(), all,
                                 options, assembly);
+}
+
+void fastStartCacheMapped(FastStartAssembly& assembly, bool mapped) {
+    if (assembly.given.empty() || mapped) return;
+    // Removed, the next start trains anew; refused again, no start trains
+    // for this key.
+    String refused, failed;
+    if (!refused.assign(assembly.givenBase.text()) || !refused.append(".refused") ||
+        !failed.assign(assembly.givenBase.text()) || !failed.append(".failed")) {
+        return;
+    }
+    trace("fast start: the VM does not map the cache", assembly.given.text());
+    deleteFile(assembly.given.text());
+    if (!fileExists(refused.text())) {
+        writeNewFile(refused.text(), "", 0);
+    } else {
+        trace("fast start: the VM refused this launch's cache twice; none is made again", failed.text());
+        writeNewFile(failed.text(), "", 0);
+    }
 }
 
 void startFastStartAssembly(FastStartAssembly& assembly) {

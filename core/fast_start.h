@@ -61,6 +61,9 @@ struct FastStartAssembly {
     // The first four bytes of a finished training file.
     unsigned int trainMagic;
     ProcessLock lock;
+    // The cache given to the VM, and the base of its key's files; empty
+    // when none was.
+    String given, givenBase;
 
     FastStartAssembly() : trainMagic(0) {}
 };
@@ -74,6 +77,13 @@ struct FastStartAssembly {
 // assembled fills assembly in. False only when memory runs out; options
 // are then unchanged.
 bool addFastStartOptions(const FastStartRequest& request, StringList& options, FastStartAssembly& assembly);
+
+// The VM has been created, and tells by mapped whether it maps the cache
+// that it was given (java.vm.info names "sharing"): a cache that it does
+// not map makes a start slower than the plain one, and is removed; the key
+// of a cache refused twice is not trained again. Nothing happens when no
+// cache was given.
+void fastStartCacheMapped(FastStartAssembly& assembly, bool mapped);
 
 // The VM has ended, or ends the process: the assembly of a finished training
 // file starts in the background. Nothing happens when there is none, and

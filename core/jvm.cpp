@@ -158,6 +158,30 @@ void reportMainException(JNIEnv* env, jthrowable thrown, WindowHandle owner) {
 
 }  // namespace
 
+namespace {
+
+// Whether the VM maps a class-data archive or AOT cache: its
+// java.vm.info names "sharing" then.
+bool vmShares(JNIEnv* env) {
+    jclass system = env->FindClass("java/lang/System");
+    jmethodID getProperty =
+        system ? env->GetStaticMethodID(system, "getProperty", "(Ljava/lang/String;)Ljava/lang/String;") : 0;
+    jstring name = getProperty ? env->NewStringUTF("java.vm.info") : 0;
+    jstring value = name ? static_cast<jstring>(env->CallStaticObjectMethod(system, getProperty, name)) : 0;
+    const char* text = value && !env->ExceptionCheck() ? env->GetStringUTFChars(value, 0) : 0;
+    env->ExceptionClear();
+    bool shares = false;
+    for (const char* p = text; p && *p && !shares; ++p) shares = textAfter(p, "sharing") != 0;
+    if (text) env->ReleaseStringUTFChars(value, text);
+    env->DeleteLocalRef(value);
+    env->DeleteLocalRef(name);
+    env->DeleteLocalRef(system);
+    // A VM that cannot tell is taken at its word.
+    return shares || !text;
+}
+
+}  // namespace
+
 bool createVm(JavaLauncher& launcher) {
     const StringList& options = launcher.vmOptions;
     // The VM's hooks: the console program leaves the VM's messages where
@@ -226,6 +250,9 @@ bool createVm(JavaLauncher& launcher) {
     vmStarted();
     launcher.javaVM = vm;
     launcher.jniEnv = static_cast<JNIEnv*>(env);
+    if (!launcher.fastStartAssembly.given.empty()) {
+        fastStartCacheMapped(launcher.fastStartAssembly, vmShares(launcher.jniEnv));
+    }
     return true;
 }
 

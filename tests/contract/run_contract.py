@@ -763,6 +763,39 @@ def case_fast_start_flight_recording(launcher, failures, fast):
     expect(failures, "the recording", os.path.getsize(recording) > 0 if os.path.exists(recording) else False, True)
 
 
+@fast_start_case()
+def case_fast_start_refused_cache(launcher, failures, fast):
+    # A cache that the VM does not map (here one made without compressed
+    # pointers, under this key's name) made every start slower than the
+    # plain one. It is removed and made anew; refused twice, the launch makes
+    # no cache any more.
+    for mode in modes_of(launcher):
+        fast.mode = mode
+        fast.folder = os.path.join(fast.work, "other-" + mode)
+        fast.until_cached(failures, mode + ": without compressed pointers", options=["-XX:-UseCompressedOops"])
+        foreign = os.path.join(fast.folder, fast.caches()[0]) if fast.caches() else None
+        fast.folder = os.path.join(fast.work, "cache-" + mode)
+        for refusal in (1, 2):
+            fast.until_cached(failures, "%s, refusal %d: before" % (mode, refusal))
+            base = cache_base(fast)
+            if not base or not foreign:
+                failures.append("%s: no cache" % mode)
+                return
+            os.remove(os.path.join(fast.folder, fast.caches()[0]))
+            size, extension = os.path.getsize(foreign), foreign.rsplit(".", 1)[1]
+            shutil.copyfile(foreign, "%s-%d.%s" % (base, size, extension))
+            status, out, err, source = fast.start()
+            expect(failures, "%s, refusal %d: the start" % (mode, refusal), (status, out, err, source),
+                   (0, HELLO, b"", "jar"))
+            fast.settle()
+            expect(failures, "%s, refusal %d: the cache removed" % (mode, refusal), fast.caches(), [])
+        status, out, err, source = fast.start()
+        fast.settle()
+        expect(failures, mode + ": after two refusals: a plain start, and nothing trained",
+               (status, out, err, source, fast.caches(), glob.glob(base + ".conf") + glob.glob(base + ".part")),
+               (0, HELLO, b"", "jar", [], []))
+
+
 def agent_jar(launcher, work):
     """A Java agent that does nothing, in a jar of its own."""
     jar = os.path.join(work, "agent.jar")

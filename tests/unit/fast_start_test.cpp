@@ -736,3 +736,24 @@ TEST_F(FastStart, NoTrainingWhereItWouldFail) {
     fake.freeBytes = 256ll << 20;
     EXPECT_EQ(2u, added().size()) << "room enough";
 }
+
+TEST_F(FastStart, ACacheThatTheVmDoesNotMapIsRemoved) {
+    // Mapped: kept. Not mapped: removed, trained anew; not mapped a second
+    // time: this launch trains no more.
+    std::string cache = base() + "-14.jsa";
+    fake.setFile(cache, staticArchive);
+    EXPECT_EQ((Entries{quietCds, "-XX:SharedArchiveFile=" + cache}), added());
+    fastStartCacheMapped(*assembly, true);
+    EXPECT_TRUE(exists(cache));
+    for (int refusal = 1; refusal <= 2; ++refusal) {
+        deleteFile(cache.c_str());
+        fake.setFile(cache, staticArchive);
+        EXPECT_EQ((Entries{quietCds, "-XX:SharedArchiveFile=" + cache}), added()) << refusal;
+        fastStartCacheMapped(*assembly, false);
+        EXPECT_FALSE(exists(cache)) << refusal;
+        EXPECT_EQ(refusal == 2, exists(base() + ".failed")) << refusal;
+    }
+    fake.setFile(cache, staticArchive);
+    EXPECT_EQ(Entries{}, added());
+    EXPECT_TRUE(assembly->given.empty());
+}
