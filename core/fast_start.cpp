@@ -4,6 +4,7 @@
 
 #include "jar_file.h"
 #include "platform.h"
+#include "program.h"
 #include "settings.h"
 #include "trace.h"
 
@@ -38,10 +39,14 @@ struct CacheRow {
 // JDK 25 and later, with aot: the training start records what it loads, and
 // the runtime's java program assembles the cache from that. The JDK can do
 // both in one start (-XX:AOTCacheOutput), but then prints lines that no
-// option turns off, from the program it starts, and takes far longer.
-// DisplayVMOutput off keeps the recording start's own line away.
-const char* const recordOptions[] = {"-XX:+UnlockDiagnosticVMOptions", "-XX:-DisplayVMOutput", "-XX:AOTMode=record",
-                                     "-XX:AOTConfiguration=", 0};
+// option turns off, from the program it starts, and takes far longer. The
+// recording start's own line is kept away by the windowed program's print
+// hook, which lets every other line through (see isRecordingLine); the
+// console program, which has none, silences the VM's output for that start,
+// its reasons for failing to start too: a recording start whose VM did not
+// start is the last of its launch (see the .recording file).
+const char* const recordOptions[] = {"-XX:AOTMode=record", "-XX:AOTConfiguration=", 0};
+const char* const silenceOptions[] = {"-XX:+UnlockDiagnosticVMOptions", "-XX:-DisplayVMOutput"};
 const char* const createOptions[] = {"-XX:AOTMode=create", "-XX:AOTConfiguration=", "-XX:AOTCache=", 0};
 // Every runtime with a java program: the training start lists the classes
 // it loads, and the static dump archives them all, the JDK's and the
@@ -390,12 +395,15 @@ bool sameKey(const char* a, const char* b) {
 // .part, a training file or an assembled cache until it is checked; .conf,
 // a recording or class list until its assembly starts; .input, the same
 // while it is assembled; .args, the options of its assembly; .refused, left
-// when the VM did not map the cache; .failed, left when an assembly made no
-// cache or the VM refused it twice; -<size><extension>, the checked cache. The
+// when the VM did not map the cache; .recording, while a start that
+// records with the VM's output silenced has not yet started its VM;
+// .failed, left when an assembly made no cache, the VM refused it twice, or
+// a silenced recording start's VM did not start; -<size><extension>, the
+// checked cache. The
 // size in the name tells a cache that was cut short later: JDK 17 crashes on
 // one.
 struct CacheFiles {
-    String base, lock, part, conf, input, args, failed;
+    String base, lock, part, conf, input, args, failed, recording;
     // The folder's part of each path, up to the file name.
     int folderLength;
 
@@ -404,7 +412,8 @@ struct CacheFiles {
         const char* const pieces[] = {request.folder, separator, request.name, "-", key, 0};
         folderLength = static_cast<int>(strlen(request.folder)) + 1;
         return appendTexts(base, pieces) && named(lock, ".lock") && named(part, ".part") && named(conf, ".conf") &&
-               named(input, ".input") && named(args, ".args") && named(failed, ".failed");
+               named(input, ".input") && named(args, ".args") && named(failed, ".failed") &&
+               named(recording, ".recording");
     }
     bool named(String& path, const char* suffix) { return path.assign(base.text()) && path.append(suffix); }
     // The path of a file of the folder.
@@ -595,6 +604,15 @@ bool chooseHotSpotOptions(const FastStartRequest& request, const CacheRow& row, 
         return true;
     }
     for (int i = 0; i < broken.count(); ++i) removeFile(broken.at(i));
+    if (deleteFile(files.recording.text())) {
+        // Its VM did not start, and the user saw no reason: this start, and
+        // every one after it, shows it.
+        trace("fast start: the last start that recorded had no VM; none records again for this launch",
+              files.failed.text());
+        writeNewFile(files.failed.text(), "", 0);
+        removeFile(files.conf.text());
+        return true;
+    }
     // An input left means that its assembly has ended, whatever came of it.
     bool assembled = deleteFile(files.input.text());
     FileStamp stamp;
@@ -644,7 +662,19 @@ bool chooseHotSpotOptions(const FastStartRequest& request, const CacheRow& row, 
     if (row.assemble && !prepareAssembly(java, row, quiet, request, files, all, assembly)) return false;
     if (row.assemble && assembly.arguments.count() == 0) return true;
     trace("fast start trains", trainingFile.text());
+    assembly.records = row.train == recordOptions;
     if (!options.append(quiet)) return false;
+    if (assembly.records && vmOutputReachesUser()) {
+        if (!writeNewFile(files.recording.text(), "", 0) || !assembly.recording.assign(files.recording.text())) {
+            traceNone("the recording's mark cannot be written");
+            options.removeAt(options.count() - 1);
+            assembly.arguments.clear();
+            return true;
+        }
+        for (const char* option : silenceOptions) {
+            if (!options.append(option)) return false;
+        }
+    }
     const char* const* option = row.train;
     for (; option[1]; ++option) {
         if (!options.append(*option)) return false;
@@ -810,7 +840,13 @@ bool addFastStartOptions(const FastStartRequest& request, StringList& options, F
                                 options, assembly);
 }
 
-void fastStartCacheMapped(FastStartAssembly& assembly, bool mapped) {
+bool isRecordingLine(const char* text) {
+    while (*text == ' ') ++text;
+    return textAfter(text, "AOTConfiguration recorded: ") != 0;
+}
+
+void fastStartVmCreated(FastStartAssembly& assembly, bool mapped) {
+    if (!assembly.recording.empty()) deleteFile(assembly.recording.text());
     if (assembly.given.empty() || mapped) return;
     // Removed, the next start trains anew; refused again, no start trains
     // for this key.

@@ -64,8 +64,13 @@ struct FastStartAssembly {
     // The cache given to the VM, and the base of its key's files; empty
     // when none was.
     String given, givenBase;
+    // The start records for an AOT cache: as its VM ends, it prints a line
+    // of its own (see isRecordingLine). The mark that it has not yet
+    // started its VM, where that VM's output is silenced; else empty.
+    bool records;
+    String recording;
 
-    FastStartAssembly() : trainMagic(0) {}
+    FastStartAssembly() : trainMagic(0), records(false) {}
 };
 
 // Adds behind options (the class path option first, then the others) the
@@ -78,12 +83,18 @@ struct FastStartAssembly {
 // are then unchanged.
 bool addFastStartOptions(const FastStartRequest& request, StringList& options, FastStartAssembly& assembly);
 
-// The VM has been created, and tells by mapped whether it maps the cache
-// that it was given (java.vm.info names "sharing"): a cache that it does
-// not map makes a start slower than the plain one, and is removed; the key
-// of a cache refused twice is not trained again. Nothing happens when no
-// cache was given.
-void fastStartCacheMapped(FastStartAssembly& assembly, bool mapped);
+// True for the line that the VM of a start that records for an AOT cache
+// prints as it ends ("AOTConfiguration recorded: <file>"), which no option
+// keeps away but one that silences every line of the VM, its reasons for
+// failing to start too.
+bool isRecordingLine(const char* text);
+
+// The VM has been created: a recording start's mark goes. mapped tells
+// whether the VM maps the cache that it was given (java.vm.info names
+// "sharing"): a cache that it does not map makes a start slower than the
+// plain one, and is removed; the key of a cache refused twice is not
+// trained again. Nothing else happens when no cache was given.
+void fastStartVmCreated(FastStartAssembly& assembly, bool mapped);
 
 // The VM has ended, or ends the process: the assembly of a finished training
 // file starts in the background. Nothing happens when there is none, and

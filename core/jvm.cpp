@@ -26,7 +26,14 @@ struct HookState {
     FastStartAssembly* assembly;
 };
 
+
 HookState hooks;
+
+// Keeps what the VM says, but the line of a start that records for fast
+// start, which nobody is shown.
+void takeVmText(const char* text, int length) {
+    if (!(hooks.assembly->records && isRecordingLine(text))) keepVmText(text, length);
+}
 
 // A box with the heading, then the crash report's name and summary where
 // there is one, then what the VM said.
@@ -57,13 +64,13 @@ jint JNICALL vmPrints(FILE*, const char* format, va_list arguments) {
         int length = formatCMessage(text, size, format, copy);
         va_end(copy);
         if (length < size) {
-            keepVmText(text, length);
+            takeVmText(text, length);
             return length;
         }
         // Twice the room when the formatter does not say what it needs.
         size = length > size ? length + 1 : 2 * size;
         if (size > (1 << 24) || !large.reserve(size)) {
-            keepVmText(text, size = static_cast<int>(strlen(text)));
+            takeVmText(text, size = static_cast<int>(strlen(text)));
             return size;
         }
         text = large.data();
@@ -250,9 +257,8 @@ bool createVm(JavaLauncher& launcher) {
     vmStarted();
     launcher.javaVM = vm;
     launcher.jniEnv = static_cast<JNIEnv*>(env);
-    if (!launcher.fastStartAssembly.given.empty()) {
-        fastStartCacheMapped(launcher.fastStartAssembly, vmShares(launcher.jniEnv));
-    }
+    FastStartAssembly& assembly = launcher.fastStartAssembly;
+    fastStartVmCreated(assembly, assembly.given.empty() || vmShares(launcher.jniEnv));
     return true;
 }
 

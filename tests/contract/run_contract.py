@@ -796,6 +796,33 @@ def case_fast_start_refused_cache(launcher, failures, fast):
                (0, HELLO, b"", "jar", [], []))
 
 
+@fast_start_case("aot")
+def case_fast_start_recording_start_fails(launcher, failures, fast):
+    # A start that records for the AOT cache, and whose VM cannot start: the
+    # VM's reason reaches the user as without fast start. The windowed
+    # program keeps the recording's line away with its print hook, and shows
+    # the reason at once; the console program silences the VM as it
+    # records, so the reason shows from the next start on, which records no
+    # more (it used to be silenced at every start). JDK 17 takes aot as
+    # auto, which silences nothing.
+    options = ["-Xmx100t"]
+    records = vm_major(launcher.libjvm) >= 25
+    for windowed in (False, True):
+        what = "windowed" if windowed else "console"
+        fast.folder = os.path.join(fast.work, "cache-" + what)
+        plain = launcher.run("contract.pkg.Hello", options=options, class_path=fast.jar, windowed=windowed)
+        expect(failures, what + ": the reason, without fast start",
+               b"Could not reserve enough space" in plain[1] + plain[2], True)
+        for count in (1, 2, 3):
+            got = launcher.run("contract.pkg.Hello", options=options, class_path=fast.jar, windowed=windowed,
+                               fast_start=(fast.mode, fast.folder, None))
+            silenced = records and not windowed and count == 1
+            expect(failures, "%s, start %d" % (what, count), got, (plain[0], b"", b"") if silenced else plain)
+    # A start that records and succeeds prints nothing of its own.
+    fast.folder = os.path.join(fast.work, "cache")
+    expect(failures, "a recording start that succeeds", fast.until_cached(failures, "recording"), 2)
+
+
 def agent_jar(launcher, work):
     """A Java agent that does nothing, in a jar of its own."""
     jar = os.path.join(work, "agent.jar")

@@ -125,6 +125,7 @@ TEST_F(FastStart, OptionsByRuntime) {
     const Entries atExit = {quietCds, "-XX:ArchiveClassesAtExit=" + part};
     const Entries autoCreate = {quietCds, "-XX:+AutoCreateSharedArchive", "-XX:SharedArchiveFile=" + part};
     const Entries autoCreateAot = {quietAot, "-XX:+AutoCreateSharedArchive", "-XX:SharedArchiveFile=" + part};
+    // The console program silences the VM as it records.
     const Entries record = {quietAot, "-XX:+UnlockDiagnosticVMOptions", "-XX:-DisplayVMOutput",
                             "-XX:AOTMode=record", "-XX:AOTConfiguration=" + conf};
     const std::string openJ9 = "-Xshareclasses:name=Viewer-{key},cacheDir=C:\\Cache,nonFatal,silent";
@@ -273,6 +274,7 @@ TEST_F(FastStart, AssembledInTheBackgroundAsTheTrainingStartEnds) {
         std::string base = this->base(row.mode);
         Entries training = added(folder, {"-Xmx64m"}, row.mode);
         ASSERT_FALSE(training.empty()) << row.what;
+        fastStartVmCreated(*assembly, true);
         EXPECT_EQ(base + ".conf", training.back().substr(training.back().find('=') + 1)) << row.what;
         EXPECT_TRUE(fake.started.empty()) << row.what;
 
@@ -743,17 +745,53 @@ TEST_F(FastStart, ACacheThatTheVmDoesNotMapIsRemoved) {
     std::string cache = base() + "-14.jsa";
     fake.setFile(cache, staticArchive);
     EXPECT_EQ((Entries{quietCds, "-XX:SharedArchiveFile=" + cache}), added());
-    fastStartCacheMapped(*assembly, true);
+    fastStartVmCreated(*assembly, true);
     EXPECT_TRUE(exists(cache));
     for (int refusal = 1; refusal <= 2; ++refusal) {
         deleteFile(cache.c_str());
         fake.setFile(cache, staticArchive);
         EXPECT_EQ((Entries{quietCds, "-XX:SharedArchiveFile=" + cache}), added()) << refusal;
-        fastStartCacheMapped(*assembly, false);
+        fastStartVmCreated(*assembly, false);
         EXPECT_FALSE(exists(cache)) << refusal;
         EXPECT_EQ(refusal == 2, exists(base() + ".failed")) << refusal;
     }
     fake.setFile(cache, staticArchive);
     EXPECT_EQ(Entries{}, added());
     EXPECT_TRUE(assembly->given.empty());
+}
+
+TEST_F(FastStart, TheLineOfARecordingStartIsKnown) {
+    // The VM's own words, its reasons for failing to start too, reach the
+    // user; only the recording's line does not.
+    struct {
+        const char* text;
+        bool recording;
+    } rows[] = {
+        {" AOTConfiguration recorded: C:\\Cache\\Viewer-0123456789abcdef.conf\n", true},
+        {"AOTConfiguration recorded: x\n", true},
+        {"Error occurred during initialization of VM\n", false},
+        {"Could not reserve enough space for 107374182400 KB object heap\n", false},
+        {"[0.1s][info][aot] AOTConfiguration recorded elsewhere\n", false},
+    };
+    for (const auto& row : rows) EXPECT_EQ(row.recording, isRecordingLine(row.text)) << row.text;
+    setRelease(release("25.0.3"));
+    added(folder, {"-Xmx64m"}, fastStartAot);
+    EXPECT_TRUE(assembly->records);
+    added(folder, {"-Xmx64m"}, fastStartAuto);
+    EXPECT_FALSE(assembly->records);
+}
+
+TEST_F(FastStart, ARecordingStartWhoseVmDidNotStartIsTheLast) {
+    // Its VM's output was silenced, and with it the VM's reason: the next
+    // start records no more, and shows it.
+    setRelease(release("25.0.3"));
+    std::string base = this->base(fastStartAot);
+    ASSERT_FALSE(added(folder, {"-Xmx64m"}, fastStartAot).empty());
+    EXPECT_TRUE(exists(base + ".recording"));
+    fastStartVmCreated(*assembly, true);
+    EXPECT_FALSE(exists(base + ".recording"));
+    ASSERT_FALSE(added(folder, {"-Xmx64m"}, fastStartAot).empty());
+    EXPECT_EQ(Entries{}, added(folder, {"-Xmx64m"}, fastStartAot));
+    EXPECT_TRUE(exists(base + ".failed"));
+    EXPECT_FALSE(exists(base + ".recording"));
 }
