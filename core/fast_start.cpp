@@ -354,6 +354,29 @@ unsigned int fileMagic(const char* path) {
     return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<unsigned int>(b[3]) << 24);
 }
 
+// A class list is written as classes load, its first line first: one is
+// whole only when its VM ended normally, which loads java.lang.Shutdown as
+// it ends (a VM ended from outside, or that crashed, never does).
+const int classListLimit = 1 << 25;
+
+bool endedNormally(const char* classList) {
+    String text;
+    if (!readWholeFile(classList, classListLimit, text)) return false;
+    for (const char* line = text.text(); *line;) {
+        const char* rest = textAfter(line, "java/lang/Shutdown");
+        if (rest && (*rest == ' ' || *rest == '\r' || *rest == '\n')) return true;
+        while (*line && *line != '\n') ++line;
+        if (*line) ++line;
+    }
+    return false;
+}
+
+// Whether a training file is whole: its magic number, which a recording
+// writes last; a class list also the mark of a normal end.
+bool trainingWhole(const char* path, unsigned int magic) {
+    return fileMagic(path) == magic && (magic != classListMagic || endedNormally(path));
+}
+
 bool isFolder(const char* path) {
     FileStamp stamp;
     return fileStamp(path, stamp) && stamp.folder;
@@ -642,7 +665,7 @@ bool chooseHotSpotOptions(const FastStartRequest& request, const CacheRow& row, 
         // A finished recording that its start did not see to the end: it
         // ended through System.exit without the hook that tells of it, or
         // was ended from outside.
-        if (fileMagic(files.conf.text()) == row.trainMagic) {
+        if (trainingWhole(files.conf.text(), row.trainMagic)) {
             if (!prepareAssembly(java, row, quiet, request, files, all, assembly)) return false;
             startFastStartAssembly(assembly);
             return true;
@@ -872,7 +895,7 @@ void startFastStartAssembly(FastStartAssembly& assembly) {
     // A VM that ended before it wrote the whole file: the next start trains
     // anew.
     const char* training = assembly.training.text();
-    if (fileMagic(training) != assembly.trainMagic) {
+    if (!trainingWhole(training, assembly.trainMagic)) {
         trace("fast start: the recording is not finished", training);
     } else if (!renameFile(training, assembly.input.text())) {
         trace("fast start: the recording cannot be renamed", training);

@@ -823,6 +823,31 @@ def case_fast_start_recording_start_fails(launcher, failures, fast):
     expect(failures, "a recording start that succeeds", fast.until_cached(failures, "recording"), 2)
 
 
+@fast_start_case()
+def case_fast_start_killed_training_start(launcher, failures, fast):
+    # A training start ended from outside while main runs: its class list
+    # began as a whole one does, and was assembled, the classes its main had
+    # not yet loaded missing from the cache. The next start trains anew.
+    first = subprocess.Popen(fast.command("contract.WaitForGo"), env=launcher.env, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        for line in first.stdout:
+            if line.strip() == b"ready":
+                break
+    finally:
+        first.kill()
+        first.communicate(timeout=60)
+    fast.settle()
+    trace = os.path.join(fast.work, "trace.log")
+    got = launcher.run("contract.pkg.Hello", class_path=fast.jar, env_extra={"TANDEM_TRACE": trace},
+                       fast_start=(fast.mode, fast.folder, None))
+    fast.settle()
+    traced = open(trace, errors="replace").read() if os.path.exists(trace) else ""
+    expect(failures, "the next start", got, (0, HELLO, b""))
+    expect(failures, "the next start trains, and assembles nothing",
+           ("fast start trains: " in traced, "assembles in the background" in traced), (True, False))
+
+
 def agent_jar(launcher, work):
     """A Java agent that does nothing, in a jar of its own."""
     jar = os.path.join(work, "agent.jar")

@@ -29,7 +29,8 @@ import winrun  # noqa: E402
 KEY = re.compile(r"App-([0-9a-f]{16})")
 DYNAMIC = b"\xa8\xab\x0b\xf0"
 RECORDING = b"\x7c\xa0\xfe\xca"
-CLASS_LIST = b"# NOTE: Do not modify this file.\r\n"
+# A whole class list: its VM ended normally, and loaded java.lang.Shutdown.
+CLASS_LIST = b"# NOTE: Do not modify this file.\r\njava/lang/Object\r\njava/lang/Shutdown\r\n"
 QUIET_CDS, QUIET_AOT = "-Xlog:cds*=off", "-Xlog:aot*=off,cds*=off"
 CLASS_PATH = "-Djava.class.path={dir}\\app.jar"
 WINESERVER = "/usr/lib/wine/wineserver"

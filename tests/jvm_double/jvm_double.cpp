@@ -1405,7 +1405,7 @@ extern "C" jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, void* args) {
         static const struct {
             const char* prefix;
             const char* start;
-        } trainings[] = {{"-XX:DumpLoadedClassList=", "# NOTE: Do not modify this file.\r\n"},
+        } trainings[] = {{"-XX:DumpLoadedClassList=", "# NOTE: Do not modify this file.\r\njava/lang/Shutdown\r\n"},
                          {"-XX:AOTConfiguration=", "\x7c\xa0\xfe\xca recording"}};
         for (const auto& training : trainings) {
             size_t length = strlen(training.prefix);

@@ -29,7 +29,7 @@ const char classPath[] = "-Djava.class.path=C:\\App\\app.jar";
 const std::string dynamicArchive("\xa8\xab\x0b\xf0 archive", 12);
 const std::string staticArchive("\xa2\xab\x0b\xf0 aot cache", 14);
 const std::string recording("\x7c\xa0\xfe\xca recording", 14);
-const std::string classList("# NOTE: Do not modify this file.\njava/lang/Object\n");
+const std::string classList("# NOTE: Do not modify this file.\njava/lang/Object\njava/lang/Shutdown id: 528\n");
 
 const char quietCds[] = "-Xlog:cds*=off";
 const char quietAot[] = "-Xlog:aot*=off,cds*=off";
@@ -349,7 +349,11 @@ TEST_F(FastStart, AVmThatEndsBeforeItsFileIsWrittenLeavesNothingToAssemble) {
         const char* what;
         bool written;
         std::string bytes;
-    } rows[] = {{"no file", false, ""}, {"no header", true, std::string(32, '\0')}};
+    } rows[] = {{"no file", false, ""},
+                {"no header", true, std::string(32, '\0')},
+                // It loads java.lang.Shutdown as it ends.
+                {"a class list of a VM ended from outside", true,
+                 "# NOTE: Do not modify this file.\njava/lang/Object\njava/lang/ShutdownHooks\n"}};
     for (const auto& row : rows) {
         SetUp();
         std::string base = this->base();
@@ -794,4 +798,11 @@ TEST_F(FastStart, ARecordingStartWhoseVmDidNotStartIsTheLast) {
     EXPECT_EQ(Entries{}, added(folder, {"-Xmx64m"}, fastStartAot));
     EXPECT_TRUE(exists(base + ".failed"));
     EXPECT_FALSE(exists(base + ".recording"));
+}
+
+TEST_F(FastStart, AClassListLeftByAVmEndedFromOutsideIsNotAssembled) {
+    std::string base = this->base();
+    fake.setFile(base + ".conf", "# NOTE: Do not modify this file.\njava/lang/Object\n");
+    EXPECT_EQ((Entries{quietCds, "-XX:DumpLoadedClassList=" + base + ".conf"}), added());
+    EXPECT_TRUE(fake.started.empty());
 }
