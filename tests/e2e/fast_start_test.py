@@ -388,7 +388,7 @@ def case_assembled_as_the_training_start_ends(arch, problems):
                     problems.append("%s: after the assembly failed: exit %d, options %r, trace %r" %
                                     (label, code, options, traced))
                 _, code, options, traced = app.run()
-                said = "no fast start: the cache could not be made for this launch before"
+                said = "no fast start: the cache could not be made or used for this launch before"
                 if (code, options, said in traced, app.cache_files()) != \
                         (0, [CLASS_PATH], True, ["App-%s.args" % key, "App-%s.failed" % key]):
                     problems.append("%s: the start after: exit %d, options %r, trace %r, files %r" %
@@ -415,6 +415,28 @@ def acl_of(arch, path):
 def granted(acl):
     """Whom an access list's entries that allow grant to, and what."""
     return [(entry.split(";")[4], entry.split(";")[1]) for entry in re.findall(r"\(A;([^)]*)\)", acl)]
+
+
+def case_a_cache_the_vm_does_not_map(arch, problems):
+    # Given a cache, the launcher asks the VM whether it maps one: a cache
+    # that it does not is removed, and the next start trains anew.
+    app = App(arch, release("17.0.2"))
+    try:
+        key = key_of(app.run()[2])
+        app.put("cache/App-%s-100.jsa" % key, DYNAMIC + b"\0" * 96)
+        app.put("jre/bin/client/jvm.control", b"not-sharing\n")
+        cache = "{dir}\\cache\\App-%s-100.jsa" % key
+        _, code, options, traced = app.run()
+        if (code, options[-1:], app.cache_files()) != (0, ["-XX:SharedArchiveFile=" + cache],
+                                                        ["App-%s.refused" % key]) or \
+                "fast start: the VM does not map the cache: " + cache not in traced:
+            problems.append("not mapped: exit %d, options %r, files %r, trace %r" %
+                            (code, options, app.cache_files(), traced))
+        _, code, options, traced = app.run()
+        if code != 0 or not (options or [""])[-1].startswith("-XX:ArchiveClassesAtExit="):
+            problems.append("the next start: exit %d, options %r" % (code, options))
+    finally:
+        app.remove()
 
 
 def case_folder_for_the_user_alone(arch, problems):

@@ -228,6 +228,8 @@ struct Switches {
     bool mainPrints;
     bool toStringThrows;
     bool logHooks;
+    // java.vm.info without "sharing": a VM that maps no class-data archive.
+    bool notSharing;
     // One more message of the VM's, that many bytes long, before its words.
     bool saysLong;
     DWORD saysLongLength;
@@ -279,7 +281,7 @@ bool applySwitch(const char* word) {
         {"main-apartment", &Switches::mainApartment}, {"log-folder", &Switches::logFolder},
         {"crash-report", &Switches::crashReport}, {"main-reads-input", &Switches::mainReadsInput},
         {"method-throws", &Switches::methodThrows}, {"no-method", &Switches::noMethod},
-        {"writes-training", &Switches::writesTraining},
+        {"writes-training", &Switches::writesTraining}, {"not-sharing", &Switches::notSharing},
     };
     for (size_t i = 0; i < sizeof flags / sizeof flags[0]; ++i) {
         if (strcmp(word, flags[i].name) == 0) {
@@ -693,7 +695,9 @@ jclass JNICALL findClass(JNIEnv*, const char* name) {
     if (strcmp(name, stringClassName) == 0) return static_cast<jclass>(newReference(state.stringClass));
     // The classes whose methods describe a throwable: not logged, so that
     // the log shows the classes of the launch.
-    if (strcmp(name, "java/lang/Object") == 0 || strcmp(name, "java/lang/Throwable") == 0) {
+    // And System, whose properties tell whether the VM maps a class cache.
+    if (strcmp(name, "java/lang/Object") == 0 || strcmp(name, "java/lang/Throwable") == 0 ||
+        strcmp(name, "java/lang/System") == 0) {
         return static_cast<jclass>(newReference(newObject(ClassKind, name, strlen(name))));
     }
     Line line;
@@ -1041,6 +1045,7 @@ jmethodID JNICALL getStaticMethodID(JNIEnv*, jclass type, const char* name, cons
     enter(slot);
     Object* owner = deref(type, ClassKind, slot);
     if (!name || !signature) unexpectedEnvCall(slot);
+    if (strcmp(name, "getProperty") == 0) return reinterpret_cast<jmethodID>(newMethod(owner, name, signature, true));
     Line line;
     log(line.add("getstaticmethod ").add(name).add(" ").add(signature));
     if (switches.noMethod && strcmp(name, "main") != 0) {
@@ -1226,6 +1231,42 @@ void JNICALL callStaticVoidMethodVariadic(JNIEnv*, jclass type, jmethodID id, ..
     va_end(arguments);
 }
 
+jstring JNICALL newStringUTF(JNIEnv*, const char* bytes) {
+    size_t slot = ENV_SLOT(NewStringUTF);
+    Entered entered;
+    enter(slot);
+    if (!bytes) unexpectedEnvCall(slot);
+    return static_cast<jstring>(newReference(newObject(StringKind, bytes, strlen(bytes))));
+}
+
+// System.getProperty: only java.vm.info, "sharing" in it unless the switch
+// says otherwise; logged, as what a launch asks of the VM.
+jobject getProperty(size_t slot, jclass type, jmethodID id, va_list arguments) {
+    Entered entered;
+    enter(slot);
+    deref(type, ClassKind, slot);
+    Object* called = method(id, slot);
+    Object* name = deref(va_arg(arguments, jobject), StringKind, slot);
+    if (!called->isStatic || strcmp(called->bytes, "getProperty") != 0 || strcmp(name->bytes, "java.vm.info") != 0) {
+        unexpectedEnvCall(slot);
+    }
+    log("vm info");
+    const char* info = switches.notSharing ? "mixed mode" : "mixed mode, sharing";
+    return newReference(newObject(StringKind, info, strlen(info)));
+}
+
+jobject JNICALL callStaticObjectMethodV(JNIEnv*, jclass type, jmethodID id, va_list arguments) {
+    return getProperty(ENV_SLOT(CallStaticObjectMethodV), type, id, arguments);
+}
+
+jobject JNICALL callStaticObjectMethodVariadic(JNIEnv*, jclass type, jmethodID id, ...) {
+    va_list arguments;
+    va_start(arguments, id);
+    jobject result = getProperty(ENV_SLOT(CallStaticObjectMethod), type, id, arguments);
+    va_end(arguments);
+    return result;
+}
+
 // ---------------------------------------------------------------- the VM
 
 jint JNICALL destroyJavaVM(JavaVM*) {
@@ -1321,6 +1362,9 @@ __attribute__((unused)) void buildTables() {
     envTable.NewString = newStringFromUnits;
     envTable.DeleteLocalRef = deleteLocalRef;
     envTable.GetStringUTFChars = getStringUTFChars;
+    envTable.NewStringUTF = newStringUTF;
+    envTable.CallStaticObjectMethod = callStaticObjectMethodVariadic;
+    envTable.CallStaticObjectMethodV = callStaticObjectMethodV;
     envTable.ReleaseStringUTFChars = releaseStringUTFChars;
     envTable.GetStaticMethodID = getStaticMethodID;
     envTable.NewObjectArray = newObjectArray;
