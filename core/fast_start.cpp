@@ -128,10 +128,11 @@ const char* const optionVariables[] = {"JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS"};
 const char* const steeringVariables[] = {"JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS", "JDK_JAVA_OPTIONS", "CLASSPATH", 0};
 
 // The room a start that trains wants on the folder's volume: for its
-// training file and the cache made from it, with a margin. The largest
-// seen: a class list of 0.2 MB and a static archive of 21 MB (OpenJDK 17),
-// a recording of 9 MB and an AOT cache of 42 MB (Temurin 25), for a program
-// that loads 2,000 classes.
+// training file and the cache made from it, with a margin. Measured: a
+// program of 600 classes records 9 MB and gets an AOT cache of 10 MB
+// (Temurin 25), and an archive of 8 MB (OpenJDK 17; its class list takes
+// 20 KB); one of 1,600 classes an archive of 14 and 16 MB. A large
+// application's take several times that.
 const long long trainingRoom = 256ll << 20;
 
 // The most keys of one program whose caches are kept: the one in use and
