@@ -69,7 +69,19 @@ const unsigned short* processCommandLine() {
     return none;
 }
 
-bool readWholeFile(const char*, int, String&) { return false; }
+bool readWholeFile(const char* path, int limit, String& out) {
+    int file = open(path, O_RDONLY | O_CLOEXEC);
+    struct stat status;
+    String bytes;
+    bool whole = file >= 0 && fstat(file, &status) == 0 && status.st_size <= limit &&
+                 bytes.reserve(static_cast<int>(status.st_size)) &&
+                 read(file, bytes.data(), static_cast<size_t>(status.st_size)) == status.st_size;
+    if (file >= 0) close(file);
+    if (!whole) return false;
+    bytes.setLength(static_cast<int>(status.st_size));
+    out.swap(bytes);
+    return true;
+}
 
 // Names are taken as Latin-1 for the filter.
 bool listFiles(const char* folder, NameFilter wanted, StringList& names) {

@@ -844,8 +844,11 @@ def case_fast_start_killed_training_start(launcher, failures, fast):
     fast.settle()
     traced = open(trace, errors="replace").read() if os.path.exists(trace) else ""
     expect(failures, "the next start", got, (0, HELLO, b""))
-    expect(failures, "the next start trains, and assembles nothing",
-           ("fast start trains: " in traced, "assembles in the background" in traced), (True, False))
+    # It trains (and has its own list assembled as it ends): the killed
+    # start's list was not made into a cache first.
+    trains, assembles = traced.find("fast start trains: "), traced.find("assembles in the background")
+    expect(failures, "the next start trains, and assembles nothing before",
+           (trains >= 0, assembles < 0 or assembles > trains), (True, True))
 
 
 def agent_jar(launcher, work):
