@@ -193,6 +193,32 @@ bool splitVmOptionText(const char* text, StringList& out) {
     }
 }
 
+// True for a path from a drive or share (Windows), or from the root: one
+// that means the same from any current folder.
+bool isWholePath(const char* path) {
+    if (folderSeparator != '\\') return path[0] == folderSeparator;
+    return (path[0] == '\\' && path[1] == '\\') || (path[0] && path[1] == ':' && path[2] == '\\');
+}
+
+// The path list with each relative entry taken from current (which ends
+// with a separator), as the VM takes it from the current folder; an entry
+// from the current drive's root (\lib) on that drive. unresolved is set when
+// there is one and current is empty (it could not be had).
+bool appendWholeEntries(String& out, const char* list, const String& current, bool& unresolved) {
+    String entry;
+    for (const char* cursor = list; cursor;) {
+        if (!nextEntry(cursor, pathListSeparator, entry)) return false;
+        bool whole = entry.empty() || isWholePath(entry.text());
+        if (!whole && current.empty()) unresolved = true;
+        bool fromRoot = !whole && entry.text()[0] == '\\' && current.text()[0] && current.text()[1] == ':';
+        if ((!whole && !out.append(current.text(), fromRoot ? 2 : current.length())) || !out.append(entry.text()) ||
+            (cursor && !out.append(pathListSeparator))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool holdsChar(const char* text, char c) {
     for (const char* p = text; *p; p = nextChar(p)) {
         if (*p == c) return true;
@@ -494,11 +520,29 @@ bool appendArgument(String& text, const char* argument) {
 // training file, renamed to the input. It runs in the cache folder.
 bool prepareAssembly(const char* java, const CacheRow& row, const char* quiet, const FastStartRequest& request,
                      const CacheFiles& files, const StringList& options, FastStartAssembly& assembly) {
-    String text, argument;
-    bool prepared = true;
+    String text, argument, current;
+    bool prepared = true, unresolved = false;
+    if (!currentFolder(current)) current.clear();
     for (int i = 0; prepared && i < options.count(); ++i) {
         const char* option = options.at(i);
-        if (startsWithAny(option, shapingOptions) || selectsCollector(option)) prepared = appendArgument(text, option);
+        if (!startsWithAny(option, shapingOptions) && !selectsCollector(option)) continue;
+        // It runs in the cache folder: a relative entry of a path list is
+        // given as the one that this process's VM reads.
+        const char* prefixes[] = {classPathOption, modulePathOption, bootClassPathOption};
+        const char* list = 0;
+        for (const char* prefix : prefixes) {
+            if (!list && textAfter(option, prefix)) {
+                list = textAfter(option, prefix);
+                prepared = argument.assign(option, static_cast<int>(list - option));
+            }
+        }
+        prepared = list ? prepared && appendWholeEntries(argument, list, current, unresolved) &&
+                              appendArgument(text, argument.text())
+                        : appendArgument(text, option);
+    }
+    if (unresolved) {
+        traceNone("the current folder, from which a path's relative entries are read, cannot be had");
+        return true;
     }
     const char* const* assemble = row.assemble;
     prepared = prepared && appendArgument(text, quiet) && appendArgument(text, assemble[0]) &&
@@ -931,10 +975,7 @@ bool fastStartFolder(const char* programPath, const String& setting, String& fol
     // started; on Windows, one from a single backslash from the root of
     // whatever drive is current.
     const char* text = path.text();
-    bool whole = folderSeparator == '\\' ? (text[0] == '\\' && text[1] == '\\') ||
-                                                (text[0] && text[1] == ':' && text[2] == '\\')
-                                          : text[0] == folderSeparator;
-    if (!whole) {
+    if (!isWholePath(text)) {
         trace("no fast start: the folder is not a whole path", text);
         return true;
     }

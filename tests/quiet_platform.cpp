@@ -60,7 +60,6 @@ void AppendFile::close(long long, long long) {}
 
 int processId() { return 1; }
 bool appendLocalTime(String& out) { return out.append("2026-01-02 03:04:05"); }
-bool currentFolder(String&) { return false; }
 bool temporaryFolder(String&) { return false; }
 bool writtenSinceStart(const char*) { return false; }
 

@@ -676,6 +676,23 @@ def case_fast_start_class_path_of_the_manifest(launcher, failures, fast):
         write_fixed_jar(library, [("contract/pkg/Hello.class", hello_class(launcher, b"hello"))])
 
 
+@fast_start_case()
+def case_fast_start_relative_class_path(launcher, failures, fast):
+    # The runtime's java program runs in the cache folder: a relative class
+    # path entry, read from there, named no jar, and the cache it made held
+    # none of the application's classes (and was refused).
+    for mode in modes_of(launcher):
+        fast.mode, fast.folder = mode, os.path.join(fast.work, "cache-" + mode)
+        for count in range(1, 4):
+            status, out, err = launcher.run("contract.pkg.Hello", class_path="app.jar", cwd=fast.work,
+                                            env_extra={"TANDEM_TRACE": fast.trace},
+                                            fast_start=(fast.mode, fast.folder, None))
+            fast.settle()
+            expect(failures, "%s, start %d" % (mode, count), (status, out, err), (0, HELLO, b""))
+        traced = open(fast.trace, errors="replace").read() if os.path.exists(fast.trace) else ""
+        expect(failures, mode + ": the third start maps the cache", "fast start cache: " in traced, True)
+
+
 def cache_base(fast):
     """The path of the one cache in the folder, without its size and extension."""
     caches = fast.caches()

@@ -103,6 +103,7 @@ bool deleteFile(const char*) { return false; }
 bool ProcessLock::take(const char*) { return false; }
 bool startInBackground(const StringList&, const char*, const char* const*, const ProcessLock&) { return false; }
 bool makePrivateFolder(const char*) { return false; }
+bool currentFolder(String&) { return false; }
 bool onlyUserMayWrite(const char*) { return false; }
 bool freeSpace(const char*, long long&) { return false; }
 bool writeNewFile(const char*, const char*, int) { return false; }

@@ -266,6 +266,12 @@ bool makeFolder(const char* path) {
     return true;
 }
 
+// What setCurrentFolder made current, or whatever a test sets; none before.
+bool currentFolder(String& out) {
+    if (fake.currentFolder.empty()) return false;
+    return out.assign(fake.currentFolder.c_str()) && (fake.currentFolder.back() == '\\' || out.append('\\'));
+}
+
 bool makePrivateFolder(const char* path) {
     if (!makeFolder(path)) return false;
     fake.privateFolders.push_back(path);

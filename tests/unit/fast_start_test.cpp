@@ -806,3 +806,33 @@ TEST_F(FastStart, AClassListLeftByAVmEndedFromOutsideIsNotAssembled) {
     EXPECT_EQ((Entries{quietCds, "-XX:DumpLoadedClassList=" + base + ".conf"}), added());
     EXPECT_TRUE(fake.started.empty());
 }
+
+TEST_F(FastStart, TheAssemblerReadsRelativeEntriesAsTheLaunchDoes) {
+    // It runs in the cache folder: app.jar there would be another file.
+    fake.currentFolder = "C:\\Work";
+    Entries user = {"--module-path=mods", "-Xbootclasspath/a:\\Boot\\b.jar"};
+    std::string relative = "-Djava.class.path=app.jar;C:\\Lib\\x.jar";
+    StringList options;
+    options.append(relative.c_str());
+    for (const std::string& option : user) options.append(option.c_str());
+    FastStartRequest request;
+    request.mode = fastStartAuto;
+    request.runtimeHome = home;
+    request.vmLibrary = library;
+    request.version.components[0] = 17;
+    request.folder = folder;
+    request.name = "Viewer";
+    FastStartAssembly assembly;
+    ASSERT_TRUE(addFastStartOptions(request, options, assembly));
+    ASSERT_EQ(2u, fake.started.size() + assembly.arguments.count());
+    std::string base = assembly.training.text();
+    base.resize(base.size() - 5);
+    Entries arguments = argumentFile(base);
+    ASSERT_GE(arguments.size(), 3u);
+    EXPECT_EQ((Entries{"-Djava.class.path=C:\\Work\\app.jar;C:\\Lib\\x.jar", "--module-path=C:\\Work\\mods",
+                       "-Xbootclasspath/a:C:\\Boot\\b.jar"}),
+              Entries(arguments.begin(), arguments.begin() + 3));
+    // Without the current folder, no start trains for it.
+    SetUp();
+    EXPECT_EQ(Entries{}, added(folder, {"--module-path=mods"}));
+}
