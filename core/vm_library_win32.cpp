@@ -29,21 +29,23 @@ FARPROC findExport(HMODULE library, const char* name, WindowHandle owner) {
 
 // Tells that the library could not be loaded. A library of another machine
 // (ERROR_BAD_EXE_FORMAT) is the most common mistake in shipping a runtime:
-// it is named in words, with what to ship instead; the code stays at the end
-// for those who look it up.
+// it is named in words, with what to ship instead (and the programs that fit
+// that runtime, where this project builds them: x64 and x86); the code stays
+// at the end for those who look it up.
 void tellLoadFailure(const char* path, DWORD error, WindowHandle owner) {
     String start, text;
-    const char* library = 0;
+    int machine = 0;
     if (error == ERROR_BAD_EXE_FORMAT && readFileStart(path, imageHeaderBytes, start)) {
-        int machine = imageMachine(start.text(), start.length());
-        if (machine != programMachine) library = machineName(machine);
+        machine = imageMachine(start.text(), start.length());
     }
+    const char* library = machine != programMachine ? machineName(machine) : 0;
     const char* program = machineName(programMachine);
+    bool built = machine == machineAmd64 || machine == machineI386;
     if (library && text.assign(path) && text.append(": a ") && text.append(library) &&
         text.append(" library, which this ") && text.append(program) &&
         text.append(" program cannot load. Ship a ") && text.append(program) &&
-        text.append(" Java runtime with this program, or this runtime with the ") && text.append(library) &&
-        text.append(" programs")) {
+        text.append(" Java runtime with this program") &&
+        (!built || (text.append(", or this runtime with the ") && text.append(library) && text.append(" programs")))) {
         path = text.text();
     }
     notifyError(owner, "Failed to load Java VM library: %s (errno = %d).\n", path, static_cast<int>(error));

@@ -56,12 +56,31 @@ struct InstanceServer {
 
 InstanceServer* server;
 
-// Calls the method with the command line that a later start handed over
-// (freed here), once the VM exists.
-void serveCommandLine(InstanceServer& served, WCHAR* commandLine) {
+// A command line that the window queued for itself. Any process of the
+// session may post to the window: a posted message is taken only when it
+// names one of these. Only the server's thread touches them.
+struct QueuedLine {
+    QueuedLine* next;
+    WCHAR text[1];
+};
+QueuedLine* queuedLines;
+
+// Takes line out of the queue; false when the window never queued it.
+bool dequeue(const QueuedLine* line) {
+    for (QueuedLine** at = &queuedLines; *at; at = &(*at)->next) {
+        if (*at == line) {
+            *at = line->next;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Calls the method with the command line that a later start handed over,
+// once the VM exists.
+void serveCommandLine(InstanceServer& served, const WCHAR* commandLine) {
     StringList arguments;
     bool split = splitCommandLine(reinterpret_cast<const unsigned short*>(commandLine), arguments);
-    free(commandLine);
     traceNumber("a later start handed over its arguments", arguments.count());
     if (served.method.empty() || served.methodMissing || !split) {
         trace(served.method.empty() ? "no Single Instance Method: the arguments are dropped"
@@ -81,18 +100,27 @@ LRESULT CALLBACK serverProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             data->cbData >= largestCommandLine) {
             return FALSE;
         }
-        WCHAR* copy = static_cast<WCHAR*>(malloc(data->cbData + sizeof(WCHAR)));
-        if (!copy) return FALSE;
-        memcpy(copy, data->lpData, data->cbData);
-        copy[data->cbData / sizeof(WCHAR)] = 0;
-        if (!PostMessageW(window, handedOverMessage, 0, reinterpret_cast<LPARAM>(copy))) {
-            free(copy);
+        QueuedLine* line = static_cast<QueuedLine*>(malloc(sizeof(QueuedLine) + data->cbData));
+        if (!line) return FALSE;
+        memcpy(line->text, data->lpData, data->cbData);
+        line->text[data->cbData / sizeof(WCHAR)] = 0;
+        line->next = queuedLines;
+        queuedLines = line;
+        if (!PostMessageW(window, handedOverMessage, 0, reinterpret_cast<LPARAM>(line))) {
+            dequeue(line);
+            free(line);
             return FALSE;
         }
         return TRUE;
     }
     if (message == handedOverMessage) {
-        serveCommandLine(*server, reinterpret_cast<WCHAR*>(lParam));
+        QueuedLine* line = reinterpret_cast<QueuedLine*>(lParam);
+        if (!dequeue(line)) {
+            trace("a message that the window did not queue is ignored");
+            return 0;
+        }
+        serveCommandLine(*server, line->text);
+        free(line);
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -227,6 +255,10 @@ InstanceCheck checkSingleInstance(const SettingsFile& settings, WindowHandle own
     for (WCHAR* p = units + 6; *p; ++p) {
         if (*p == '\\') *p = '/';
     }
+    // The mutex's name is told apart by case, the window's is not: both
+    // are taken in upper case, so that one name is one instance (the same
+    // folder, %EXEDIR%, in another case too).
+    CharUpperBuffW(units + 6, static_cast<DWORD>(lstrlenW(units + 6)));
     if (writtenValue(settings, instanceSection, "Single Instance", written)) trace("single instance", written.text());
     HANDLE mutex = CreateMutexW(0, FALSE, units);
     if (!mutex) {

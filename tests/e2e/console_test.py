@@ -260,6 +260,12 @@ CASES = [
                    out=error(b"Failed to load Java VM library: {dir}\\jre\\bin\\client\\jvm.dll: a {other} library, "
                              b"which this {arch} program cannot load. Ship a {arch} Java runtime with this program, "
                              b"or this runtime with the {other} programs (errno = 193).\n")),
+    # Only the programs that the project builds are named.
+    private_launch("a private runtime for ARM64", log=None, code=FAILED,
+                   files={"jre/bin/java.dll": b"", "jre/bin/client/jvm.dll": ARM64},
+                   out=error(b"Failed to load Java VM library: {dir}\\jre\\bin\\client\\jvm.dll: a 64-bit ARM (arm64) "
+                             b"library, which this {arch} program cannot load. Ship a {arch} Java runtime with this "
+                             b"program (errno = 193).\n")),
     private_launch("no main method, exception pending: described, then reported", control="no-main", code=FAILED,
                    merged=True, out=DESCRIBED + error(b"No main method found in specified class.\n"),
                    log=launched("jre/bin/client")[:5] + ["describe", "detach", "destroy"]),

@@ -1,7 +1,7 @@
 /* windowed_driver.exe run TIMEOUT_MS HEXCOMMANDLINE [HOLD_MS [SCREEN.bmp|- [LOG]]]
  * windowed_driver.exe metrics
  * windowed_driver.exe screen SCREEN.bmp
- * windowed_driver.exe twice TIMEOUT_MS HEXCOMMANDLINE1 HEXCOMMANDLINE2 [splash] [await FILE HEXTEXT]
+ * windowed_driver.exe twice TIMEOUT_MS HEXCOMMANDLINE1 HEXCOMMANDLINE2 [splash] [forge] [await FILE HEXTEXT]
  *                                                                  (see twice below)
  * windowed_driver.exe backdrop MS     (see backdrop below)
  *
@@ -488,11 +488,32 @@ static long closeAndWait(HWND window, HANDLE process, DWORD timeout) {
  *   first iconic=0|1 foreground=0|1  (after a second start that ended with 0
  *                                   without a window of its own: once the
  *                                   first is in front, or after 5 s)
+ *   forged N                       (with forge: before the second start, the
+ *                                   messages that this driver posted to the
+ *                                   first's hidden window of later starts as
+ *                                   any process of the session can, with
+ *                                   made-up contents)
  *   awaited 0|1                    (with await FILE HEXTEXT: whether FILE came
  *                                   to hold the text before the first's
  *                                   window is closed)
  *   exit N                         (the first's, once its window was closed)
  * or "timeout". Each step waits for what it waits for, up to TIMEOUT_MS. */
+static BOOL forge;
+
+/* Posts the first's window of later starts the message with which it queues
+ * a command line for itself, with made-up pointers; the number posted. */
+static int forgeHandOvers(DWORD process) {
+    int posted = 0;
+    for (HWND window = 0; (window = FindWindowExW(HWND_MESSAGE, window, L"TandemInstanceServer", 0)) != 0;) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != process) continue;
+        posted += PostMessageW(window, WM_APP, 0, (LPARAM)0x12345670) ? 1 : 0;
+        posted += PostMessageW(window, WM_APP, 0, (LPARAM)&posted) ? 1 : 0;
+    }
+    return posted;
+}
+
 static int twice(DWORD timeout, const char* first, const char* second) {
     PROCESS_INFORMATION one, two;
     BOOL splashOnly = awaitSplash;
@@ -522,6 +543,7 @@ static int twice(DWORD timeout, const char* first, const char* second) {
     char secondTrace[MAX_PATH];
     DWORD traceLength = GetEnvironmentVariableA("SECOND_TANDEM_TRACE", secondTrace, sizeof secondTrace);
     if (traceLength > 0 && traceLength < sizeof secondTrace) SetEnvironmentVariableA("TANDEM_TRACE", secondTrace);
+    if (forge) printf("forged %d\n", forgeHandOvers(one.dwProcessId));
     DWORD before = GetTickCount();
     if (!startAs(second, TRUE, &two)) return 3;
     applicationProcess = two.dwProcessId;
@@ -616,6 +638,8 @@ int main(int argc, char** argv) {
         for (int i = 5; i < argc; ++i) {
             if (strcmp(argv[i], "splash") == 0) {
                 awaitSplash = TRUE;
+            } else if (strcmp(argv[i], "forge") == 0) {
+                forge = TRUE;
             } else if (strcmp(argv[i], "await") == 0 && i + 2 < argc && strlen(argv[i + 2]) / 2 < sizeof awaitedText) {
                 awaitedFile = argv[i + 1];
                 const char* hex = argv[i + 2];
@@ -635,7 +659,7 @@ int main(int argc, char** argv) {
                    screenFile, argc == 7 ? argv[6] : 0);
     }
     fprintf(stderr, "usage: windowed_driver run TIMEOUT_MS HEXCOMMANDLINE [HOLD_MS [SCREEN.bmp|- [LOG]]]"
-                    " | metrics | screen SCREEN.bmp | twice TIMEOUT_MS HEX1 HEX2 [splash] [await FILE HEXTEXT]"
+                    " | metrics | screen SCREEN.bmp | twice TIMEOUT_MS HEX1 HEX2 [splash] [forge] [await FILE HEXTEXT]"
                     " | backdrop MS\n");
     return 2;
 }

@@ -830,7 +830,7 @@ class Twice:
     """Two starts in one folder: the first until it shows its window, which
     the driver minimizes and covers; then the second, with args."""
     def __init__(self, name, first, second=None, second_program="App.exe", handed=True, windowless=False,
-                 method=None, control="", args="", log=None, traced=None):
+                 method=None, control="", args="", log=None, traced=None, second_upper=False, forge=False):
         self.name = name
         self.first = first                    # the single instance name of App.exe, or None
         self.second = first if second is None else second  # that of second_program
@@ -842,6 +842,8 @@ class Twice:
         self.args = args                      # the second start's command line after the program
         self.log = log                        # lines the first's double logs from the hand-over on, in order
         self.traced = traced                  # a line that the first's trace holds, once
+        self.second_upper = second_upper      # the second started by its path in upper case
+        self.forge = forge                    # made-up hand-overs posted to the first before the second
 
 
 OPEN_FILES = "com.example.App.openFiles"
@@ -856,6 +858,17 @@ TWICE = [
     Twice("single instance: the name with variables: %EXEDIR% in it", "%EXEDIR%\\viewer"),
     Twice("single instance: different names run side by side", "com.example.viewer", "com.example.editor",
           "Other.exe", handed=False),
+    # The mutex's name was told apart by case, the window's not: the second
+    # ran as a first instance, and its later starts went to the first.
+    Twice("single instance: names that differ only in case are one instance", "com.example.Viewer",
+          "com.example.VIEWER", "Other.exe"),
+    Twice("single instance: %EXEDIR% of a path in another case is the same instance", "%EXEDIR%\\viewer",
+          second_upper=True),
+    # Any process of the session may post to the window; the first freed
+    # what such a message pointed to, and crashed.
+    Twice("single instance: messages that the window did not queue are ignored", "com.example.viewer",
+          method=OPEN_FILES, args='\u03a9mega.txt "a b"', log=CALLED + ["detach"], forge=True,
+          traced="a message that the window did not queue is ignored"),
     Twice("single instance: without the key two run", None, handed=False),
     Twice("single instance: a first that shows no window yet: the second waits 2 s for it, then ends with 0",
           "com.example.viewer", windowless=True),
@@ -892,6 +905,9 @@ def run_twice(arch, case):
         lines = [('"%s"' % winrun.windows_path(os.path.join(folder, p)) + (" " + case.args if case.args else ""))
                  for p in ("App.exe", case.second_program)]
         lines[0] = lines[0][:lines[0].index('"', 1) + 1]
+        if case.second_upper:
+            end = lines[1].index('"', 1)
+            lines[1] = lines[1][:end].upper() + lines[1][end:]
         command = [line.encode("utf-8").hex() for line in lines]
         # Each start traces into a file of its own: Wine writes two
         # processes' appends to one file at the same place.
@@ -903,7 +919,7 @@ def run_twice(arch, case):
         elif case.traced:
             awaited = ["await", winrun.windows_path(trace), case.traced.encode("latin-1").hex()]
         lines = driver(arch, "twice", "60000", command[0], command[1], *(["splash"] if case.windowless else []),
-                       *awaited, cwd=folder, env={"TANDEM_TRACE": winrun.windows_path(trace),
+                       *(["forge"] if case.forge else []), *awaited, cwd=folder, env={"TANDEM_TRACE": winrun.windows_path(trace),
                                                   "SECOND_TANDEM_TRACE": winrun.windows_path(second_trace)})
         problems = []
         second = [l.split() for l in lines if l.startswith("second exit ")]
@@ -946,8 +962,10 @@ def run_twice(arch, case):
             if log[at:at + len(case.log)] != case.log:
                 problems.append("the first's log from the hand-over on:\n      got  %r\n      want %r"
                                 % (log[at:at + len(case.log)], case.log))
-        if case.traced and traced.count(case.traced) != 1:
+        if case.traced and traced.count(case.traced) != (2 if case.forge else 1):
             problems.append("the trace holds %r %d times" % (case.traced, traced.count(case.traced)))
+        if case.forge and "forged 2" not in lines:
+            problems.append("the driver posted no made-up hand-over")
         told = "the running instance shows no window" if case.windowless else "its window brought forward"
         if case.handed and told not in second_traced:
             problems.append("the trace does not say %r" % told)
