@@ -449,9 +449,8 @@ bool sameKey(const char* a, const char* b) {
 // records with the VM's output silenced has not yet started its VM;
 // .failed, left when an assembly made no cache, the VM refused it twice, or
 // a silenced recording start's VM did not start; -<size><extension>, the
-// checked cache. The
-// size in the name tells a cache that was cut short later: JDK 17 crashes on
-// one.
+// checked cache. The size in the name tells a cache that was cut short
+// later: JDK 17 crashes on one.
 struct CacheFiles {
     String base, lock, part, conf, input, args, failed, recording;
     // The folder's part of each path, up to the file name.
